@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the demo office database and
+# starts the display on it (embedded engine, no server needed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/instalar_dependencias.sh
+./scripts/compilar.sh
+
+banco="$PWD/build/demo/ROZERERO.FDB"
+# Recreated on every run so that its tickets are today's.
+./scripts/criar_banco.sh "$banco" --demo
+printf '[CLIENTE]\r\nSERVIDOR=\r\nBANCO=%s\r\n' "$banco" > build/bin/TAVOR_CLIENTE.INI
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No graphical session (DISPLAY is not set): start the display from a desktop session." >&2
+  exit 1
+fi
+exec ./build/bin/tavor_monitor_senha

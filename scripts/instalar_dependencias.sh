@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, runs and tests with.
+set -euo pipefail
+pacotes=(
+  cmake g++ pkg-config
+  qt6-base-dev qt6-multimedia-dev libqt6svg6
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  libzip-dev libcurl4-openssl-dev
+  googletest libgtest-dev libbenchmark-dev
+  fonts-liberation fonts-dejavu-core fonts-crosextra-caladea
+)
+faltando=()
+for p in "${pacotes[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
+done
+if [ ${#faltando[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${faltando[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${faltando[@]}"
+fi

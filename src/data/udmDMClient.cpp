@@ -1,0 +1,104 @@
+#include "udmDMClient.h"
+
+#include "untInfoConexao.h"
+#include "diagnostics/untLog.h"
+#include "diagnostics/ufrmMensagem.h"
+#include "platform/Sistema.h"
+#include "platform/SysUtils.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+
+TSQLConnection* gv_SQLConnection = nullptr;
+
+TDMClient::TDMClient(QObject* p_Dono) : QObject(p_Dono)
+{
+    DataModuleCreate();
+}
+
+void TDMClient::DataModuleCreate()
+{
+    TFormatSettings& formatos = FormatSettings();
+    formatos.ShortDateFormat = "dd/MM/yyyy";
+    formatos.DecimalSeparator = ',';
+    formatos.ThousandSeparator = '.';
+    DTSNPConexao.Close();
+}
+
+QString ExtraiNomeTabela(const QString& p_SQL)
+{
+    QString texto = p_SQL;
+    for (int posicao; (posicao = texto.toUpper().indexOf(" FROM ")) >= 0;)
+        texto = texto.mid(posicao + 6, 1000).toUpper().trimmed();
+    texto = texto.left(100).trimmed().toUpper();
+    const int branco = texto.indexOf(' ');
+    if (branco >= 0)
+        texto = texto.left(branco).trimmed();
+    return texto;
+}
+
+std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, const QString& p_SQL,
+                                                            const QString& p_ServerClassName,
+                                                            const QString& p_ProviderName, bool,
+                                                            bool p_AborarSistema)
+{
+    const QString logAtivo = TInfoConexao::GetInstance().LogAtivo;
+    GravaLog("GetClientDataSet - 1.Início", logAtivo);
+    QString provedor;
+    if (p_ServerClassName.isEmpty())
+        provedor = "DSPConsultaPadrao";
+    else if (!p_ProviderName.isEmpty())
+        provedor = p_ProviderName;
+    else
+        provedor = "DSP_" + ExtraiNomeTabela(p_SQL);
+
+    auto dataSet = std::make_unique<TClientDataSet>();
+    TLocalConnection* local = gv_LocalConnection;
+    if (local && !local->Connected)
+        local->Connected = true;
+    dataSet->RemoteServer = local;
+    GravaLog("GetClientDataSet - 2.Remote Server Definido = " + (local ? local->Name() : QString()) + "\r\n"
+                 + "GetClientDataSet - 3.Abrir consulta com o seguinte SQL = " + p_SQL + " --> ProviderName="
+                 + provedor,
+             logAtivo);
+    dataSet->ProviderName = provedor;
+    dataSet->CommandText = p_SQL;
+    try {
+        dataSet->Open();
+    } catch (const Exception& e) {
+        if (local && local->Servidor()->DataSet("SQLDSConsultaPadrao").Active)
+            local->Servidor()->DataSet("SQLDSConsultaPadrao").Close();
+        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(), 16);
+        GravaLog("GetClientDataSet - 3a.ERRO " + e.Message(), "S");
+        if (p_AborarSistema) {
+            ExibeMensagem(0, "O Sistema será finalizado.", 16);
+            QCoreApplication::quit();
+        }
+        return nullptr;
+    }
+    GravaLog("GetClientDataSet - 4.Consulta aberta com sucesso - FIM", logAtivo);
+    return dataSet;
+}
+
+void TDMClient::SetRemoteServer(TClientDataSet& p_ClientDataSet, TProviderServer p_Provider)
+{
+    p_ClientDataSet.Close();
+    if (gv_LocalConnection && !gv_LocalConnection->Connected)
+        gv_LocalConnection->Connected = true;
+    p_ClientDataSet.RemoteServer = gv_LocalConnection;
+    p_ClientDataSet.ProviderName = NomeProvedor(p_Provider);
+}
+
+TDateTime TDMClient::RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
+{
+    try {
+        TDMServer servidor; // a module and connection of its own for this call
+        const TDateTime momento = servidor.RetornaData_HoraServidor();
+        if (p_AtualizaMaquinaLocal)
+            TSistema::Instancia().AjustaRelogio(TDateTimeParaDataHora(momento));
+        return std::floor(momento);
+    } catch (...) {
+        return p_Data;
+    }
+}

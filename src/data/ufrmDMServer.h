@@ -1,0 +1,78 @@
+// The server data module: one Firebird connection, the named query data sets
+// with their providers, and the in-process access point the result sets of
+// the whole program are bound to.
+#pragma once
+
+#include "untClientDataSet.h"
+#include "untSQLConnection.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+// A query data set of the module: a command text run over the module's connection.
+class TSQLDataSet
+{
+public:
+    explicit TSQLDataSet(const QString& p_Nome) : Name(p_Nome) {}
+    QString Name;
+    QString CommandText;
+    bool Active = false;
+    void Close() { Active = false; }
+};
+
+enum class TProviderServer { ps_DSP1, ps_DSP2, ps_DSP3, ps_DSP4, ps_DSP5 };
+
+class TDMServer : public QObject
+{
+    Q_OBJECT
+public:
+    // Connects at once when the database location is already known.
+    explicit TDMServer(QObject* p_Dono = nullptr);
+    ~TDMServer() override;
+
+    TSQLConnection SQLConnectionServer;
+    TLocalConnection LocalConnectionCS{this};
+
+    TSQLDataSet& DataSet(const QString& p_Nome);
+    // The rows of p_SQL run through the named provider's data set; throws
+    // EDatabaseError for an unknown provider or a failing query.
+    TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL);
+    bool ExisteProvedor(const QString& p_Provedor) const;
+
+    bool Open_Dataset(TClientDataSet& p_CDS);
+
+    // The server's current date and time; errors travel to the caller.
+    TDateTime RetornaData_HoraServidor();
+
+    // Server methods for remote clients: each sets one data set's command text.
+    void ConsultaSQL(const QString& p_Sql);
+    void ConsultaSQL1(const QString& p_Sql);
+    void ConsultaSQL2(const QString& p_Sql);
+    void ConsultaSQL3(const QString& p_Sql);
+    void ConsultaSQL4(const QString& p_Sql);
+    void ConsultaSQL5(const QString& p_Sql);
+    void ConsultaSQL6(const QString& p_Sql);
+    void ConsultaAgenda(const QString& p_Sql);
+    void ConsultaNotificacao(const QString& p_Sql);
+    void ConsultaSQLCarregaObjeto(const QString& p_Sql);
+    void ConsultaSQLCarrega_Combo(const QString& p_Sql);
+    void ConsultaSQLMetodoPadrao(const QString& p_Sql);
+    void ConsultaSQLUsuario(const QString& p_Sql);
+    void ConsultaSQLNivelSeguranca(const QString& p_Sql);
+    void GravaImagem(const QString& p_Sql);
+
+private:
+    void DSServerModuleCreate();
+    void DefineComando(const QString& p_DataSet, const QString& p_Sql);
+
+    std::map<QString, std::unique_ptr<TSQLDataSet>> FDataSets;
+    std::map<QString, QString> FProvedores; // provider name -> data set name
+};
+
+// The shared server module's access point; every result set is bound to it.
+extern TLocalConnection* gv_LocalConnection;
+
+QString NomeProvedor(TProviderServer p_Provider);

@@ -1,0 +1,141 @@
+#include "untFirebird.h"
+
+#include "diagnostics/untLog.h"
+#include "diagnostics/ufrmMensagem.h"
+#include "platform/IniFile.h"
+#include "platform/Sistema.h"
+#include "platform/SysUtils.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+
+QString gv_BancoDados;
+QString gv_UsuarioBanco;
+QString gv_SenhaBanco;
+
+namespace {
+const QString UsuarioPadrao = "SYSDBA";
+const QString SenhaPadrao = "pondlight";
+}
+
+QString TFirebird::SecaoDbxConnections(const QString& p_Pasta)
+{
+    const QString pasta = p_Pasta.toUpper();
+    for (const char* secao : {"MRV", "EMPRESA", "ROZERERO", "LQT"})
+        if (pasta.contains(secao))
+            return secao;
+    return {};
+}
+
+void TFirebird::LocalizaBanco(const QString& p_Pasta)
+{
+    QString pasta = p_Pasta.isEmpty() ? PastaDoExecutavel() : p_Pasta;
+    if (!pasta.endsWith('/'))
+        pasta += '/';
+    const QString cliente = pasta + "TAVOR_CLIENTE.INI";
+    if (QFileInfo::exists(cliente)) {
+        const TIniFile ini(cliente);
+        const QString servidor = ini.ReadString("CLIENTE", "SERVIDOR", QString());
+        const QString banco = ini.ReadString("CLIENTE", "BANCO", QString());
+        // No server: the embedded engine opens the file itself.
+        gv_BancoDados = servidor.isEmpty() ? banco : servidor + ':' + banco;
+        gv_UsuarioBanco = ini.ReadString("CLIENTE", "USUARIO", UsuarioPadrao);
+        gv_SenhaBanco = ini.ReadString("CLIENTE", "SENHA", SenhaPadrao);
+        return;
+    }
+    const QString dbx = pasta + "dbxconnections.ini";
+    if (!QFileInfo::exists(dbx)) {
+        TSistema::Instancia().AvisoErro("Arquivo de conexão não localizado.", "TAVOR");
+        TSistema::Instancia().EncerraProcesso(0);
+    }
+    const TIniFile ini(dbx);
+    const QString secao = SecaoDbxConnections(pasta);
+    gv_BancoDados = ini.ReadString(secao, "Database", QString());
+    gv_UsuarioBanco = ini.ReadString(secao, "User_Name", UsuarioPadrao);
+    gv_SenhaBanco = ini.ReadString(secao, "Password", SenhaPadrao);
+}
+
+void TFirebird::TrocaParaBancoUsuario()
+{
+    QString copia = gv_BancoDados;
+    copia.replace('/', '\\');
+    if (!copia.contains('\\')) {
+        gv_BancoDados.replace("TAVOR", "USUARIO");
+        return;
+    }
+    const int ultimo = std::max(gv_BancoDados.lastIndexOf('/'), gv_BancoDados.lastIndexOf('\\'));
+    gv_BancoDados = gv_BancoDados.left(ultimo + 1) + "USUARIO.FDB";
+}
+
+bool TFirebird::CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
+                            bool p_BancoUsuario, const QString& p_PastaAplicacao,
+                            bool p_MostraNotificaoErro)
+{
+    if (gv_BancoDados.isEmpty() || gv_BancoDados == "CARREGAR")
+        LocalizaBanco(p_PastaAplicacao);
+    if (p_BancoUsuario)
+        TrocaParaBancoUsuario();
+    if (gv_UsuarioBanco.isEmpty())
+        gv_UsuarioBanco = UsuarioPadrao;
+    if (gv_SenhaBanco.isEmpty())
+        gv_SenhaBanco = SenhaPadrao;
+
+    p_SQLConnection.Close();
+    p_SQLConnection.ConnectionName = "TAVOR";
+    p_SQLConnection.DriverName = "FIREBIRD";
+    p_SQLConnection.GetDriverFunc = "getSQLDriverINTERBASE";
+    p_SQLConnection.LibraryName = "dbxfb.dll";
+    p_SQLConnection.LoginPrompt = false;
+    p_SQLConnection.KeepConnection = true;
+    p_SQLConnection.VendorLib = "fbclient.dll";
+    p_SQLConnection.Params = QStringList{
+        "DriverName=FIREBIRD",
+        "librarynameosx=libsqlfb.dylib",
+        "vendorlibwin64=fbclient.dll",
+        "vendorlibosx=/Library/Frameworks/Firebird.framework/Firebird",
+        "blobsize=-1",
+        "commitretain=False",
+        "Database=" + gv_BancoDados,
+        "localecode=0000",
+        "Password=" + gv_SenhaBanco,
+        "rolename=RoleName",
+        "sqldialect=3",
+        "isolationlevel=ReadCommitted",
+        "User_Name=" + gv_UsuarioBanco,
+        "waitonlocks=True",
+        "trim char=False",
+        "ErrorResourceFile=",
+        "ServerCharSet=" + p_ServerCharSet,
+    };
+    return ConectaBanco(p_SQLConnection, p_MostraNotificaoErro);
+}
+
+bool TFirebird::ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErro)
+{
+    try {
+        if (!p_SQLCon.Connected())
+            p_SQLCon.Open();
+    } catch (const Exception& e) {
+        if (p_MostraNotificaoErro)
+            ExibeMensagem(2,
+                          "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n"
+                              + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(),
+                          16, QString(), QString(), 8000);
+    }
+    return p_SQLCon.Connected();
+}
+
+bool TFirebird::DesconectaBanco(TSQLConnection& p_SQLCon)
+{
+    try {
+        p_SQLCon.Close();
+    } catch (const Exception& e) {
+        ExibeMensagem(3,
+                      "Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n"
+                          + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(),
+                      16);
+        return false;
+    }
+    return !p_SQLCon.Connected();
+}

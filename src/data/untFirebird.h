@@ -1,0 +1,32 @@
+// The connection factory: finds the database in the workstation's connection
+// file, sets up a connection's parameter list and opens it.
+#pragma once
+
+#include "untSQLConnection.h"
+
+#include <QString>
+
+// The cached database location. Empty, or "CARREGAR", means not loaded yet:
+// the next CriaConexao reads the connection file again.
+extern QString gv_BancoDados;
+// Login read with the location (TAVOR_CLIENTE.INI, section CLIENTE, keys
+// USUARIO and SENHA); never logged or shown.
+extern QString gv_UsuarioBanco;
+extern QString gv_SenhaBanco;
+
+class TFirebird
+{
+public:
+    static bool CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
+                            bool p_BancoUsuario, const QString& p_PastaAplicacao,
+                            bool p_MostraNotificaoErro);
+    static bool ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErro);
+    static bool DesconectaBanco(TSQLConnection& p_SQLCon);
+
+    // The section of dbxconnections.ini a program folder selects ("" for none).
+    static QString SecaoDbxConnections(const QString& p_Pasta);
+
+private:
+    static void LocalizaBanco(const QString& p_Pasta);
+    static void TrocaParaBancoUsuario();
+};

@@ -1,0 +1,419 @@
+#include "untSQLConnection.h"
+
+#include "platform/SysUtils.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <iberror.h>
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+using namespace Firebird;
+
+namespace {
+
+IMaster* Master()
+{
+    static IMaster* master = fb_get_master_interface();
+    return master;
+}
+
+// Releases (or disposes of) a Firebird interface unless it was handed on
+// (set to nullptr).
+template <typename T>
+struct TLiberador
+{
+    T* p = nullptr;
+    ~TLiberador()
+    {
+        if (!p)
+            return;
+        if constexpr (std::is_base_of_v<IDisposable, T>)
+            p->dispose();
+        else
+            p->release();
+    }
+    T* operator->() const { return p; }
+};
+
+// Firebird character set names to Qt codecs; NONE and the Latin ones read as
+// ISO-8859-1, which never fails.
+QByteArray CodecDe(const QString& p_CharSet)
+{
+    const QString nome = p_CharSet.trimmed().toUpper();
+    if (nome == "UTF8" || nome == "UNICODE_FSS")
+        return "UTF-8";
+    if (nome == "WIN1252")
+        return "windows-1252";
+    return "ISO-8859-1";
+}
+
+constexpr int TimeoutConexaoSegundos = 10;
+
+} // namespace
+
+bool EhErroDeConexaoPerdida(long p_Codigo)
+{
+    switch (p_Codigo) {
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_unavailable:
+    case isc_net_event_connect_err:
+    case isc_net_event_listen_err:
+    case isc_net_lookup_err:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct TSQLConnection::TAnexo
+{
+    IAttachment* Anexo = nullptr;
+    QByteArray Codec;
+};
+
+TSQLConnection::TSQLConnection() = default;
+
+TSQLConnection::~TSQLConnection()
+{
+    Close();
+}
+
+QString TSQLConnection::ParamValue(const QString& p_Nome) const
+{
+    for (const QString& linha : Params) {
+        const int igual = linha.indexOf('=');
+        if (igual >= 0 && linha.left(igual).compare(p_Nome, Qt::CaseInsensitive) == 0)
+            return linha.mid(igual + 1);
+    }
+    return {};
+}
+
+bool TSQLConnection::Connected() const
+{
+    std::lock_guard trava(FTrava);
+    return FAnexo && FAnexo->Anexo;
+}
+
+void TSQLConnection::LancaErro(const void* p_Status)
+{
+    const IStatus* status = static_cast<const IStatus*>(p_Status);
+    char texto[2048] = {};
+    Master()->getUtilInterface()->formatStatus(texto, sizeof texto - 1, const_cast<IStatus*>(status));
+    const intptr_t* erros = const_cast<IStatus*>(status)->getErrors();
+    long codigo = 0;
+    if (erros && erros[0] == isc_arg_gds)
+        codigo = long(erros[1]);
+    if (EhErroDeConexaoPerdida(codigo) && FAnexo && FAnexo->Anexo) {
+        // The attachment is dead: drop it so that the next query attaches again.
+        FAnexo->Anexo->release();
+        FAnexo->Anexo = nullptr;
+    }
+    QString mensagem = QString::fromLocal8Bit(texto).trimmed();
+    mensagem.replace('\n', "\r\n");
+    throw EDatabaseError(mensagem, codigo);
+}
+
+void TSQLConnection::Open()
+{
+    std::lock_guard trava(FTrava);
+    if (Connected())
+        return;
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    IUtil* util = Master()->getUtilInterface();
+    try {
+        const QByteArray codec = CodecDe(ParamValue("ServerCharSet"));
+        TLiberador<IXpbBuilder> dpb{util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0)};
+        dpb->insertString(&st, isc_dpb_user_name, ParamValue("User_Name").toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_password, ParamValue("Password").toUtf8().constData());
+        const QString charset = ParamValue("ServerCharSet").trimmed();
+        if (!charset.isEmpty())
+            dpb->insertString(&st, isc_dpb_lc_ctype, charset.toLatin1().constData());
+        const QString papel = ParamValue("rolename");
+        if (!papel.isEmpty() && papel != "RoleName")
+            dpb->insertString(&st, isc_dpb_sql_role_name, papel.toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_connect_timeout, TimeoutConexaoSegundos);
+        const QByteArray banco = QStringEncoder(codec.constData()).encode(ParamValue("Database"));
+        IProvider* provedor = Master()->getDispatcher();
+        TLiberador<IProvider> liberaProvedor{provedor};
+        IAttachment* anexo = provedor->attachDatabase(&st, banco.constData(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+        FAnexo = std::make_unique<TAnexo>();
+        FAnexo->Anexo = anexo;
+        FAnexo->Codec = codec;
+    } catch (const FbException& e) {
+        LancaErro(e.getStatus());
+    }
+}
+
+void TSQLConnection::Close()
+{
+    std::lock_guard trava(FTrava);
+    if (!FAnexo || !FAnexo->Anexo)
+        return;
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    IAttachment* anexo = FAnexo->Anexo;
+    FAnexo->Anexo = nullptr;
+    try {
+        anexo->detach(&st);
+    } catch (const FbException&) {
+        // A connection that is already broken cannot be detached: just let go.
+        anexo->release();
+    }
+}
+
+void TSQLConnection::GaranteAberta()
+{
+    if (!Connected())
+        Open();
+}
+
+namespace {
+
+ITransaction* IniciaTransacao(ThrowStatusWrapper& st, IAttachment* p_Anexo, bool p_Leitura)
+{
+    TLiberador<IXpbBuilder> tpb{Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0)};
+    tpb->insertTag(&st, p_Leitura ? isc_tpb_read : isc_tpb_write);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    tpb->insertTag(&st, p_Leitura ? isc_tpb_nowait : isc_tpb_wait);
+    return p_Anexo->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+}
+
+QString Texto(const QByteArray& p_Codec, const char* p_Bytes, int p_Tamanho)
+{
+    QStringDecoder decodificador(p_Codec.constData());
+    return decodificador.decode(QByteArrayView(p_Bytes, p_Tamanho));
+}
+
+QByteArray LeBlob(ThrowStatusWrapper& st, IAttachment* p_Anexo, ITransaction* p_Transacao, ISC_QUAD* p_Id)
+{
+    TLiberador<IBlob> blob{p_Anexo->openBlob(&st, p_Transacao, p_Id, 0, nullptr)};
+    QByteArray dados;
+    char pedaco[32768];
+    for (;;) {
+        unsigned lidos = 0;
+        const int r = blob->getSegment(&st, sizeof pedaco, pedaco, &lidos);
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+            dados.append(pedaco, int(lidos));
+        else
+            break;
+    }
+    blob->close(&st);
+    blob.p = nullptr;
+    return dados;
+}
+
+double Escala(qint64 p_Valor, int p_Escala)
+{
+    return double(p_Valor) * std::pow(10.0, p_Escala);
+}
+
+template <typename T>
+QVariant Inteiro(const unsigned char* p_Dado, int p_Escala)
+{
+    T valor;
+    std::memcpy(&valor, p_Dado, sizeof valor);
+    if (p_Escala < 0)
+        return Escala(qint64(valor), p_Escala);
+    return QVariant::fromValue(qint64(valor));
+}
+
+} // namespace
+
+TResultado TSQLConnection::Consulta(const QString& p_SQL)
+{
+    std::lock_guard trava(FTrava);
+    GaranteAberta();
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    IUtil* util = Master()->getUtilInterface();
+    IAttachment* anexo = FAnexo->Anexo;
+    const QByteArray codec = FAnexo->Codec;
+    TResultado resultado;
+    TLiberador<ITransaction> transacao;
+    try {
+        transacao.p = IniciaTransacao(st, anexo, true);
+        const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
+        TLiberador<IStatement> comando{anexo->prepare(&st, transacao.p, 0, sql.constData(), SQL_DIALECT_V6,
+                                                      IStatement::PREPARE_PREFETCH_METADATA)};
+        TLiberador<IMessageMetadata> meta{comando->getOutputMetadata(&st)};
+        const unsigned colunas = meta->getCount(&st);
+        for (unsigned i = 0; i < colunas; ++i)
+            resultado.Campos << QString::fromUtf8(meta->getAlias(&st, i));
+
+        TLiberador<IResultSet> cursor{comando->openCursor(&st, transacao.p, nullptr, nullptr, meta.p, 0)};
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+            std::vector<QVariant> linha(colunas);
+            for (unsigned i = 0; i < colunas; ++i) {
+                const unsigned char* dado = buffer.data() + meta->getOffset(&st, i);
+                short nulo = 0;
+                std::memcpy(&nulo, buffer.data() + meta->getNullOffset(&st, i), sizeof nulo);
+                if (nulo)
+                    continue;
+                const int escala = meta->getScale(&st, i);
+                switch (meta->getType(&st, i) & ~1u) {
+                case SQL_TEXT:
+                    if (meta->getCharSet(&st, i) == 1) // OCTETS
+                        linha[i] = QByteArray(reinterpret_cast<const char*>(dado), int(meta->getLength(&st, i)));
+                    else
+                        linha[i] = Texto(codec, reinterpret_cast<const char*>(dado), int(meta->getLength(&st, i)));
+                    break;
+                case SQL_VARYING: {
+                    unsigned short tamanho = 0;
+                    std::memcpy(&tamanho, dado, sizeof tamanho);
+                    const char* bytes = reinterpret_cast<const char*>(dado) + 2;
+                    if (meta->getCharSet(&st, i) == 1)
+                        linha[i] = QByteArray(bytes, tamanho);
+                    else
+                        linha[i] = Texto(codec, bytes, tamanho);
+                    break;
+                }
+                case SQL_SHORT: linha[i] = Inteiro<ISC_SHORT>(dado, escala); break;
+                case SQL_LONG: linha[i] = Inteiro<ISC_LONG>(dado, escala); break;
+                case SQL_INT64: linha[i] = Inteiro<ISC_INT64>(dado, escala); break;
+                case SQL_FLOAT: {
+                    float valor;
+                    std::memcpy(&valor, dado, sizeof valor);
+                    linha[i] = double(valor);
+                    break;
+                }
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT: {
+                    double valor;
+                    std::memcpy(&valor, dado, sizeof valor);
+                    linha[i] = valor;
+                    break;
+                }
+                case SQL_TYPE_DATE: {
+                    ISC_DATE data;
+                    std::memcpy(&data, dado, sizeof data);
+                    unsigned a, m, d;
+                    util->decodeDate(data, &a, &m, &d);
+                    linha[i] = QDate(int(a), int(m), int(d));
+                    break;
+                }
+                case SQL_TYPE_TIME: {
+                    ISC_TIME hora;
+                    std::memcpy(&hora, dado, sizeof hora);
+                    unsigned h, mi, s, fr;
+                    util->decodeTime(hora, &h, &mi, &s, &fr);
+                    linha[i] = QTime(int(h), int(mi), int(s), int(fr / 10));
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    ISC_TIMESTAMP momento;
+                    std::memcpy(&momento, dado, sizeof momento);
+                    unsigned a, m, d, h, mi, s, fr;
+                    util->decodeDate(momento.timestamp_date, &a, &m, &d);
+                    util->decodeTime(momento.timestamp_time, &h, &mi, &s, &fr);
+                    linha[i] = QDateTime(QDate(int(a), int(m), int(d)), QTime(int(h), int(mi), int(s), int(fr / 10)));
+                    break;
+                }
+                case SQL_BOOLEAN: linha[i] = bool(*dado); break;
+                case SQL_BLOB: {
+                    ISC_QUAD id;
+                    std::memcpy(&id, dado, sizeof id);
+                    const QByteArray bytes = LeBlob(st, anexo, transacao.p, &id);
+                    if (meta->getSubType(&st, i) == 1)
+                        linha[i] = Texto(codec, bytes.constData(), int(bytes.size()));
+                    else
+                        linha[i] = bytes;
+                    break;
+                }
+                default:
+                    break; // types this program never reads stay NULL
+                }
+            }
+            resultado.Linhas.push_back(std::move(linha));
+        }
+        cursor->close(&st);
+        cursor.p = nullptr;
+        comando->free(&st);
+        comando.p = nullptr;
+        transacao->commit(&st);
+        transacao.p = nullptr;
+    } catch (const FbException& e) {
+        if (transacao.p && FAnexo && FAnexo->Anexo) {
+            // Release the transaction quietly; the error below is the one to report.
+            IStatus* outro = Master()->getStatus();
+            CheckStatusWrapper verifica(outro);
+            transacao->rollback(&verifica);
+            if (!(verifica.getState() & IStatus::STATE_ERRORS))
+                transacao.p = nullptr;
+            outro->dispose();
+        }
+        LancaErro(e.getStatus());
+    }
+    return resultado;
+}
+
+void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)
+{
+    std::lock_guard trava(FTrava);
+    GaranteAberta();
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    IAttachment* anexo = FAnexo->Anexo;
+    const QByteArray codec = FAnexo->Codec;
+    TLiberador<ITransaction> transacao;
+    try {
+        transacao.p = IniciaTransacao(st, anexo, false);
+        for (const QString& comando : p_Comandos) {
+            const QByteArray sql = QStringEncoder(codec.constData()).encode(comando);
+            anexo->execute(&st, transacao.p, 0, sql.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+        }
+        transacao->commit(&st);
+        transacao.p = nullptr;
+    } catch (const FbException& e) {
+        if (transacao.p && FAnexo && FAnexo->Anexo) {
+            IStatus* outro = Master()->getStatus();
+            CheckStatusWrapper verifica(outro);
+            transacao->rollback(&verifica);
+            if (!(verifica.getState() & IStatus::STATE_ERRORS))
+                transacao.p = nullptr;
+            outro->dispose();
+        }
+        LancaErro(e.getStatus());
+    }
+}
+
+namespace {
+
+int RespostaAoDesligamento(const int p_Motivo, const int, void*)
+{
+    if (p_Motivo != fb_shutrsn_signal)
+        return 0;
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        QMetaObject::invokeMethod(aplicacao, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    return 0; // the engine closes its attachments; the application then ends
+}
+
+} // namespace
+
+void EncerraAplicacaoAoSinal()
+{
+    ISC_STATUS_ARRAY status = {};
+    fb_shutdown_callback(status, RespostaAoDesligamento, fb_shut_confirmation, nullptr);
+}

@@ -1,0 +1,75 @@
+// One Firebird attachment, configured the way the connection factory sets it
+// up (a list of "name=value" parameters) and used by one thread at a time.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The rows of one query, fetched whole. Values: QString (text), qint64
+// (integers), double (floating and scaled numbers), QDate, QTime, QDateTime,
+// bool, QByteArray (binary blobs); an invalid QVariant is NULL.
+struct TResultado
+{
+    QStringList Campos;
+    std::vector<std::vector<QVariant>> Linhas;
+};
+
+class TSQLConnection
+{
+public:
+    TSQLConnection();
+    ~TSQLConnection();
+    TSQLConnection(const TSQLConnection&) = delete;
+    TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+    QString ConnectionName;
+    QString DriverName;
+    QString GetDriverFunc;
+    QString LibraryName;
+    QString VendorLib;
+    bool LoginPrompt = false;
+    bool KeepConnection = true;
+    QStringList Params;
+
+    // The value of one "name=value" line of Params (name without regard to case).
+    QString ParamValue(const QString& p_Nome) const;
+
+    // Attaches with the parameters; throws EDatabaseError with Firebird's text.
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // Runs a query in its own read-only, read-committed transaction, committed
+    // once the rows are fetched. Attaches first when not attached.
+    TResultado Consulta(const QString& p_SQL);
+    // Runs the statements in one read-write, read-committed, waiting
+    // transaction: committed when all succeed, rolled back at the first error,
+    // which is then thrown.
+    void ExecutaEmTransacao(const QStringList& p_Comandos);
+
+    // Held by callers that must run several steps on this attachment without
+    // another thread between them.
+    std::recursive_mutex& Trava() { return FTrava; }
+
+private:
+    struct TAnexo;
+    void GaranteAberta();
+    [[noreturn]] void LancaErro(const void* p_Status);
+
+    mutable std::recursive_mutex FTrava;
+    std::unique_ptr<TAnexo> FAnexo;
+};
+
+// True for the Firebird error codes that mean the attachment is gone (network
+// failures, a server that shut down).
+bool EhErroDeConexaoPerdida(long p_Codigo);
+
+// The Firebird library answers SIGTERM and SIGINT by shutting its engine down
+// under the program, which then stays alive with broken connections. This
+// turns such a signal into an orderly end of the application instead.
+void EncerraAplicacaoAoSinal();

@@ -1,0 +1,18 @@
+#include "TAplicacao.h"
+
+#include "diagnostics/untErros_E_Excecoes.h"
+
+TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TAplicacao::notify(QObject* p_Receptor, QEvent* p_Evento)
+{
+    try {
+        return QApplication::notify(p_Receptor, p_Evento);
+    } catch (const std::exception& e) {
+        if (FManipulador)
+            FManipulador->ManipulaExcecoes(p_Receptor, e);
+    } catch (...) {
+        // Not an error of ours: dropped, the display goes on.
+    }
+    return false;
+}

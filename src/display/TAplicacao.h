@@ -1,0 +1,20 @@
+// The application object: every exception that escapes an event handler of
+// the window thread goes to the installed handler, never through Qt.
+#pragma once
+
+#include <QApplication>
+
+class TErros_E_Excecoes;
+
+class TAplicacao : public QApplication
+{
+    Q_OBJECT
+public:
+    TAplicacao(int& argc, char** argv);
+
+    void DefineManipulador(TErros_E_Excecoes* p_Manipulador) { FManipulador = p_Manipulador; }
+    bool notify(QObject* p_Receptor, QEvent* p_Evento) override;
+
+private:
+    TErros_E_Excecoes* FManipulador = nullptr;
+};

@@ -1,0 +1,484 @@
+#include "ufrmPrincipal.h"
+
+#include "ALScrollingText.h"
+#include "ConfigMonitor.h"
+#include "ThChamaSenha.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "data/untFirebird.h"
+#include "data/untInfoConexao.h"
+#include "data/untInfoEmpresa.h"
+#include "data/untRozerero.h"
+#include "diagnostics/untLog.h"
+#include "platform/Sistema.h"
+#include "platform/Vcl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+#ifndef TAVOR_VERSAO
+#define TAVOR_VERSAO "0.0.0.0"
+#endif
+
+namespace {
+
+const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
+constexpr double FatorFonte = 0.85;
+
+// The menu icon: three bars on a transparent 32 × 34 picture.
+QPixmap IconeMenu()
+{
+    QPixmap imagem(32, 34);
+    imagem.fill(Qt::transparent);
+    QPainter pintor(&imagem);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(QColor(0x14, 0x48, 0x90));
+    for (int i = 0; i < 3; ++i)
+        pintor.drawRoundedRect(QRectF(4, 7 + i * 8, 24, 4), 2, 2);
+    return imagem;
+}
+
+TPanel* Painel(QWidget* p_Pai, const QString& p_Nome, QRect p_Caixa, int p_Cor, TAlign p_Alinhamento,
+               bool p_ComBorda = true)
+{
+    auto* painel = new TPanel(p_Pai, p_Nome, p_ComBorda);
+    painel->setGeometry(p_Caixa);
+    painel->SetCor(p_Cor < 0 ? CorFaceBotao() : CorBGR(p_Cor));
+    DefineAlinhamento(painel, p_Alinhamento);
+    return painel;
+}
+
+TLabel* Rotulo(QWidget* p_Pai, const QString& p_Nome, QRect p_Caixa, const QString& p_Familia, int p_Altura,
+               bool p_Negrito, const QString& p_Texto, int p_Fundo = -1)
+{
+    auto* rotulo = new TLabel(p_Pai, p_Nome, p_Fundo < 0);
+    rotulo->setGeometry(p_Caixa);
+    if (p_Fundo >= 0)
+        rotulo->SetCor(CorBGR(p_Fundo));
+    DefineFonte(rotulo, p_Familia, p_Altura, p_Negrito, Qt::white);
+    rotulo->SetCaption(p_Texto);
+    return rotulo;
+}
+
+void FontePainel(TPanel* p_Painel, const QString& p_Familia, int p_Altura, bool p_Negrito, const QColor& p_Cor)
+{
+    DefineFonte(p_Painel, p_Familia, p_Altura, p_Negrito, p_Cor);
+}
+
+} // namespace
+
+TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
+{
+    setObjectName("FrmPrincipal");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, CorFaceBotao());
+    setPalette(paleta);
+    DefineFonte(this, "MS Sans Serif", 11, false, CorTextoJanela());
+    resize(784, 562);
+    CriaControles();
+    DefineAlinhamento(ALScrollingText1, TAlign::alBottom);
+    RealinhaTudo();
+
+    try {
+        DMServer = new TDMServer(this);
+        DMClient = new TDMClient(this);
+        gv_ReiniciarSistema = true;
+        gv_SQLConnection = &DMClient->DTSNPConexao;
+        gv_LocalConnection = &DMServer->LocalConnectionCS;
+        gv_ConsultaSenhas = std::make_unique<TClientDataSet>();
+        try {
+            gv_BancoDados = "CARREGAR";
+            TFirebird::CriaConexao(DMServer->SQLConnectionServer, "ISO8859_1", false, QString(), true);
+        } catch (const std::exception& e) {
+            gvo_Excecoes.ManipulaExcecoes(this, e);
+        }
+        const TInfoConexao& info = TInfoConexao::GetInstance();
+        setWindowTitle(TituloJanela + TAVOR_VERSAO);
+        GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Conectado", info.LogAtivo);
+        GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
+        TInfoEmpresa::GetInstance().GetInfoEmpresa(*DMClient);
+    } catch (const std::exception& e) {
+        gv_FinalizarSistema = true;
+        qWarning().noquote() << "Falha na criação da janela:" << QString::fromStdString(e.what());
+        return;
+    }
+    gv_Width = 800;
+    gv_Height = 600;
+    LimpaTodosLabelSenha();
+    gv_Redimensionar = false;
+    resize(800, 600);
+    RealinhaTudo();
+    FrmConfigMonitor = new TFrmConfigMonitor(nullptr);
+}
+
+TFrmPrincipal::~TFrmPrincipal()
+{
+    EsperaPollerTerminar();
+    delete FrmConfigMonitor;
+}
+
+void TFrmPrincipal::EsperaPollerTerminar()
+{
+    gv_PararThread = true;
+    if (!FPoller)
+        return;
+    // The poller may be waiting for the window thread: keep serving it.
+    while (FPoller && !FPoller->wait(20))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    delete FPoller.data();
+}
+
+void TFrmPrincipal::CriaControles()
+{
+    // Bottom: the last calls and the footer.
+    PnlSenhaChamadas = Painel(this, "PnlSenhaChamadas", {0, 328, 784, 234}, 16768185, TAlign::alBottom);
+    Panel5 = Painel(PnlSenhaChamadas, "Panel5", {1, 1, 782, 106}, 9455636, TAlign::alTop, false);
+    Label3 = Rotulo(Panel5, "Label3", {-1, 1, 441, 48}, "Verdana", 40, true, "  Últimas chamadas", 5386535);
+    LblUltSenha1 = Rotulo(Panel5, "LblUltSenha1", {28, 55, 146, 65}, "Arial", 56, false, "F-999");
+    lblpPreferencial1 = Rotulo(Panel5, "lblpPreferencial1", {180, 61, 256, 55}, "Arial", 48, false, QString());
+    LblUltMesa1 = Rotulo(Panel5, "LblUltMesa1", {520, 51, 257, 55}, "Arial", 53, false, "02");
+    Panel6 = Painel(PnlSenhaChamadas, "Panel6", {1, 107, 782, 58}, 9455636, TAlign::alTop, false);
+    LblUltSenha2 = Rotulo(Panel6, "LblUltSenha2", {28, 0, 146, 65}, "Arial", 56, false, QString());
+    lblpPreferencial2 = Rotulo(Panel6, "lblpPreferencial2", {180, 3, 256, 55}, "Arial", 48, false, QString());
+    LblUltMesa2 = Rotulo(Panel6, "LblUltMesa2", {520, -1, 257, 49}, "Arial", 53, false, QString());
+    Panel4 = Painel(PnlSenhaChamadas, "Panel4", {1, 165, 782, 47}, 9455636, TAlign::alTop, false);
+    LblUltSenha3 = Rotulo(Panel4, "LblUltSenha3", {28, 1, 146, 65}, "Arial", 56, false, QString());
+    lblpPreferencial3 = Rotulo(Panel4, "lblpPreferencial3", {181, 4, 256, 55}, "Arial", 48, false, QString());
+    LblUltMesa3 = Rotulo(Panel4, "LblUltMesa3", {520, -1, 257, 55}, "Arial", 53, false, QString());
+    ALScrollingText1 = new TALScrollingText(PnlSenhaChamadas, "ALScrollingText1");
+    ALScrollingText1->setGeometry(0, 212, 782, 19);
+    DefineFonte(ALScrollingText1, "Cambria", 19, true, CorTextoJanela());
+    {
+        QPalette paleta = ALScrollingText1->palette();
+        paleta.setColor(QPalette::Window, CorBGR(16768185));
+        ALScrollingText1->setPalette(paleta);
+    }
+    ALScrollingText1->SetSpeed(5);
+    ALScrollingText1->SetText("PEDIMOS SUA COMPREENSÃO! Entre os horários de 10h30min e 14h, nosso contingente de "
+                              "colaboradores é reduzido em razão do intervalo de almoço. Obrigado.");
+
+    // Top: the office name with the menu icon.
+    PnlNomeRozerero = Painel(this, "PnlNomeRozerero", {0, 0, 784, 39}, -1, TAlign::alTop);
+    FontePainel(PnlNomeRozerero, "Cambria", 32, false, CorTextoJanela());
+    PnlNomeRozerero->SetCaption("Nome do Cartório");
+    ImgMenuCadastro = new QLabel(PnlNomeRozerero);
+    ImgMenuCadastro->setObjectName("ImgMenuCadastro");
+    ImgMenuCadastro->setGeometry(751, 1, 32, 37);
+    ImgMenuCadastro->setAlignment(Qt::AlignCenter);
+    ImgMenuCadastro->setPixmap(IconeMenu());
+    ImgMenuCadastro->setToolTip("Menu");
+    ImgMenuCadastro->setContextMenuPolicy(Qt::CustomContextMenu);
+    DefineAlinhamento(ImgMenuCadastro, TAlign::alRight);
+
+    // Middle: the ticket being called and its desk.
+    Panel7 = Painel(this, "Panel7", {0, 39, 784, 289}, -1, TAlign::alClient);
+    PnlSenha = Painel(Panel7, "PnlSenha", {1, 1, 516, 287}, 16727614, TAlign::alLeft);
+    Panel8 = Painel(PnlSenha, "Panel8", {1, 1, 514, 58}, 9455636, TAlign::alTop, false);
+    Label1 = Rotulo(Panel8, "Label1", {0, -1, 227, 61}, "Verdana", 51, true, "   Senha");
+    PnlNumeroSenha = Painel(PnlSenha, "PnlNumeroSenha", {1, 59, 514, 167}, 11819545, TAlign::alLeft, false);
+    FontePainel(PnlNumeroSenha, "Arial", 200, true, Qt::white);
+    PnlNumeroSenha->SetCaption("F-999");
+    PnlPreferencial = Painel(PnlSenha, "PnlPreferencial", {1, 226, 514, 60}, 15644305, TAlign::alBottom, false);
+    FontePainel(PnlPreferencial, "Verdana", 59, true, Qt::yellow);
+    PnlPreferencial->SetCaption("PREFERENCIAL");
+    PnlMesa = Painel(Panel7, "PnlMesa", {517, 1, 266, 287}, 12058587, TAlign::alClient);
+    Panel3 = Painel(PnlMesa, "Panel3", {1, 1, 264, 58}, 9455636, TAlign::alTop, false);
+    LblLocal = Rotulo(Panel3, "LblLocal", {0, 0, 163, 61}, "Verdana", 51, true, " Mesa", 9455636);
+    PnlNumeroMesa = Painel(PnlMesa, "PnlNumeroMesa", {1, 59, 264, 166}, 11819545, TAlign::alClient, false);
+    FontePainel(PnlNumeroMesa, "Arial", 200, true, Qt::white);
+    PnlNumeroMesa->SetCaption("01");
+    PnlData = Painel(PnlMesa, "PnlData", {1, 225, 264, 31}, 15644305, TAlign::alBottom, false);
+    FontePainel(PnlData, "Verdana", 40, true, CorBGR(9455636));
+    PnlData->SetCaption("18/01/2022");
+    PnlHorario = Painel(PnlMesa, "PnlHorario", {1, 256, 264, 30}, 15644305, TAlign::alBottom, false);
+    FontePainel(PnlHorario, "Verdana", 53, true, CorBGR(9455636));
+    PnlHorario->SetCaption("10:04:30");
+
+    FComponentes = {PnlSenhaChamadas, Panel5, Label3, LblUltSenha1, lblpPreferencial1, LblUltMesa1,
+                    Panel6, LblUltSenha2, lblpPreferencial2, LblUltMesa2, Panel4, LblUltSenha3,
+                    lblpPreferencial3, LblUltMesa3, ALScrollingText1, PnlNomeRozerero, ImgMenuCadastro,
+                    Panel7, PnlSenha, Panel8, Label1, PnlNumeroSenha, PnlPreferencial, PnlMesa,
+                    Panel3, LblLocal, PnlNumeroMesa, PnlData, PnlHorario};
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TFrmPrincipal::Timer1Timer);
+    Timer1->start();
+
+    PopupMenuConfig = new QMenu(this);
+    PopupMenuConfig->setObjectName("PopupMenuConfig");
+    ipodeSenhasChamadas1 = PopupMenuConfig->addAction("Configurações");
+    ipodeSenhasChamadas1->setObjectName("ipodeSenhasChamadas1");
+    connect(ipodeSenhasChamadas1, &QAction::triggered, this, &TFrmPrincipal::ipodeSenhasChamadas1Click);
+    connect(ImgMenuCadastro, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p_Ponto) { PopupMenuConfig->popup(ImgMenuCadastro->mapToGlobal(p_Ponto)); });
+}
+
+void TFrmPrincipal::RealinhaTudo()
+{
+    RealinhaFilhos(this);
+    for (QWidget* controle : FComponentes)
+        if (qobject_cast<TPanel*>(controle))
+            RealinhaFilhos(controle);
+}
+
+QString TFrmPrincipal::MontaLetras(const QString& p_TipoSenha)
+{
+    QStringList itens;
+    for (QChar c : p_TipoSenha)
+        if (c != ',')
+            itens << QuotedStr(QString(c));
+    return itens.join(',');
+}
+
+QString TFrmPrincipal::SQLSenhasChamadas(TDateTime p_Data, const QString& p_Letras)
+{
+    QString sql = "SELECT A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL, T.NUMERO_MESA, T.LOCAL_ATEND "
+                  "FROM ATEND_SENHA A LEFT JOIN ATEND_TERMINAL T ON (A.CODATEND_TERM = T.CODATEND_TERM) "
+                  "WHERE (A.DATA_SENHA = "
+                  + QuotedStr(DataAnoMesDia("/", p_Data)) + ") AND (A.STATUS = 'A') AND (A.CODATEND_TERM IS NOT NULL) ";
+    if (!p_Letras.isEmpty())
+        sql += "AND (SIGLA_SENHA IN (" + p_Letras + ")) ";
+    return sql + "ORDER BY A.PREFERENCIAL";
+}
+
+void TFrmPrincipal::LimpaTodosLabelSenha()
+{
+    for (QLabel* rotulo : std::initializer_list<QLabel*>{PnlNumeroSenha, PnlNumeroMesa, LblUltSenha1, LblUltMesa1,
+                                                         LblUltSenha2, LblUltMesa2, LblUltSenha3, LblUltMesa3,
+                                                         lblpPreferencial1, lblpPreferencial2, lblpPreferencial3})
+        rotulo->clear();
+}
+
+int TFrmPrincipal::PausaPorSenha() const
+{
+    return TRozerero::GetInstance().O_TEMPOSENHA;
+}
+
+bool TFrmPrincipal::PollerAtivo() const
+{
+    return FPoller && FPoller->isRunning();
+}
+
+void TFrmPrincipal::IniciaPoller()
+{
+    if (PollerAtivo() || gv_FinalizarSistema || gv_PararThread)
+        return;
+    if (FPoller) // ended, not yet deleted
+        FPoller->wait();
+    FPoller = new ThChamaSenha(this);
+    FPoller->start(QThread::LowestPriority);
+}
+
+void TFrmPrincipal::showEvent(QShowEvent* p_Evento)
+{
+    QWidget::showEvent(p_Evento);
+    // A show that the window system sends (restoring from the taskbar) is not
+    // the window's own first show.
+    if (p_Evento->spontaneous())
+        return;
+    FormShow();
+    // Without a window manager no activation may ever come: do its work once
+    // the event loop runs; a real activation later finds it done.
+    QTimer::singleShot(0, this, [this] {
+        if (gv_AtivaForm)
+            FormActivate();
+    });
+}
+
+void TFrmPrincipal::FormShow()
+{
+    if (!gv_IniciandoSistema) {
+        gv_FinalizarSistema = true;
+        QCoreApplication::quit();
+        return;
+    }
+    gv_IniciandoSistema = false;
+    if (gv_FinalizarSistema || !DMClient)
+        return;
+
+    FDataServidor = DMClient->RetornaData_Servidor(0, true);
+
+    const TInfoConexao& info = TInfoConexao::GetInstance();
+    GravaLog("FrmPrincipal.FormShow Obter parâmetros do Cartório - Inicio", info.LogAtivo);
+    TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao);
+    GravaLog("FrmPrincipal.FormShow Parâmetros do Cartório Carregados - Final", info.LogAtivo);
+
+    PnlNomeRozerero->SetCaption(TInfoEmpresa::GetInstance().Nome);
+
+    gv_RepetirSOM = FrmConfigMonitor->StatusSom() == "S";
+    gv_TipoSenha = FrmConfigMonitor->TipoSenhaMonitor();
+    gv_Desligar = FrmConfigMonitor->StatusDesligar() == "S";
+    if (gv_Desligar) {
+        TDateTime hora = 0;
+        gv_HorarioDesligar = TryStrToTime(FrmConfigMonitor->HoraEncerraDesliga(), hora) ? hora : 0;
+    }
+    gv_Letras = gv_TipoSenha.isEmpty() ? QString() : MontaLetras(gv_TipoSenha);
+
+    ALScrollingText1->SetText(FrmConfigMonitor->MensagemRodape());
+    ALScrollingText1->SetSpeed(FrmConfigMonitor->VelocidadeMSGRodape());
+    ALScrollingText1->SetPixelJump(FrmConfigMonitor->IncVelocidadeMSGRodape());
+}
+
+void TFrmPrincipal::changeEvent(QEvent* p_Evento)
+{
+    QWidget::changeEvent(p_Evento);
+    if (p_Evento->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TFrmPrincipal::FormActivate()
+{
+    if (gv_AtivaForm) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        repaint();
+        TSistema::Instancia().MoveCursor(QPoint(width(), 5));
+        if (gv_FinalizarSistema)
+            QTimer::singleShot(0, this, &QWidget::close);
+        gv_AtivaForm = false;
+        QApplication::restoreOverrideCursor();
+        if (!gv_FinalizarSistema) {
+            gv_Redimensionar = true;
+            Maximiza();
+
+            const QString sql = SQLSenhasChamadas(FDataServidor, gv_Letras);
+            gv_DataAtual = FDataServidor;
+            PnlData->SetCaption(DateToStr(gv_DataAtual));
+            try {
+                gv_ConsultaSenhas = DMClient->GetClientDataSet(gv_SQLConnection, sql, QString(), QString(), false, false);
+            } catch (const std::exception& e) {
+                gvo_Excecoes.ManipulaExcecoes(this, e);
+            }
+            if (!gv_ConsultaSenhas) {
+                // The failure has been shown and logged. Keep the query ready so
+                // that the poller tries it again every cycle.
+                gv_ConsultaSenhas = std::make_unique<TClientDataSet>();
+                gv_ConsultaSenhas->RemoteServer = gv_LocalConnection;
+                gv_ConsultaSenhas->ProviderName = "DSPConsultaPadrao";
+                gv_ConsultaSenhas->CommandText = sql;
+            }
+            ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
+        }
+    }
+    TSistema::Instancia().MoveCursor(QPoint(width(), 5));
+    repaint();
+    QCoreApplication::processEvents();
+    IniciaPoller();
+}
+
+void TFrmPrincipal::Maximiza()
+{
+    showMaximized();
+    // Without a window manager nobody acts on the request: fill the screen
+    // ourselves when the frame has not grown to it.
+    QTimer::singleShot(200, this, [this] {
+        const QScreen* tela = screen();
+        if (!tela || !isMaximized())
+            return;
+        const QRect disponivel = tela->availableGeometry();
+        if (frameGeometry().width() < disponivel.width() || frameGeometry().height() < disponivel.height())
+            setGeometry(disponivel);
+    });
+}
+
+void TFrmPrincipal::resizeEvent(QResizeEvent* p_Evento)
+{
+    QWidget::resizeEvent(p_Evento);
+    FormResize();
+    RealinhaFilhos(this);
+}
+
+void TFrmPrincipal::FormResize()
+{
+    if (gv_Redimensionar)
+        Redimensiona();
+    gv_Redimensionar = true;
+    gv_Width = width();
+    gv_Height = height();
+}
+
+void TFrmPrincipal::Redimensiona()
+{
+    const double horizontal = double(width()) / gv_Width;
+    const double vertical = double(height()) / gv_Height;
+    // Nearest integer, halves to the even neighbour.
+    auto escala = [](int p_Valor, double p_Razao) { return int(std::nearbyint(p_Valor * p_Razao)); };
+    auto fonte = [&](QWidget* p_Controle, double p_Fator) {
+        DefineFontePontos(p_Controle, escala(FontePontos(p_Controle), vertical * p_Fator));
+    };
+    for (QWidget* controle : FComponentes) {
+        const QString nome = controle->objectName();
+        if (qobject_cast<TALScrollingText*>(controle)) {
+            controle->resize(escala(controle->width(), horizontal), escala(controle->height(), vertical));
+            fonte(controle, 1.0);
+            continue;
+        }
+        const bool painel = qobject_cast<TPanel*>(controle) != nullptr;
+        if (!painel && !qobject_cast<TLabel*>(controle))
+            continue;
+        const int largura = escala(controle->width(), horizontal);
+        const int altura = escala(controle->height(), vertical);
+        const int esquerda = escala(controle->x(), horizontal);
+        const int topo = escala(controle->y(), vertical);
+        controle->setGeometry(esquerda, topo, largura, altura);
+        const bool fonteEscala = painel ? (nome.startsWith("PnlNumero") || nome.startsWith("PnlPreferencial"))
+                                        : (nome.startsWith("LblUlt") || nome.startsWith("lblpPreferencial"));
+        if (fonteEscala)
+            fonte(controle, FatorFonte);
+    }
+    fonte(this, 1.0);
+    // Aligned controls took their new boxes first; now place them again.
+    RealinhaTudo();
+}
+
+void TFrmPrincipal::Timer1Timer()
+{
+    const QDateTime agora = TSistema::Instancia().Agora();
+    PnlHorario->SetCaption(agora.time().toString(FormatSettings().LongTimeFormat));
+    // The preferential banner blinks while it shows text; its tag is the phase.
+    if (!PnlPreferencial->Caption().isEmpty()) {
+        if (PnlPreferencial->Tag == 0) {
+            PnlPreferencial->SetCorFonte(CorBGR(65535));
+            PnlPreferencial->Tag = 1;
+        } else if (PnlPreferencial->Tag == 1) {
+            PnlPreferencial->SetCorFonte(CorBGR(3036917));
+            PnlPreferencial->Tag = 0;
+        }
+    }
+}
+
+void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
+{
+    gv_PararThread = true;
+    p_Evento->accept();
+}
+
+void TFrmPrincipal::ipodeSenhasChamadas1Click()
+{
+    gv_PararThread = true;
+    const int resultado = FrmConfigMonitor->exec();
+    if (resultado == QDialog::Rejected) {
+        gv_PararThread = false;
+        IniciaPoller();
+    }
+}
+
+void TFrmPrincipal::RestauraJanela()
+{
+    if (isMinimized())
+        showMaximized();
+    raise();
+    activateWindow();
+}

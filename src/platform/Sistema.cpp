@@ -1,0 +1,110 @@
+#include "Sistema.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QThread>
+#include <QUrl>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TSistema>& Atual()
+{
+    static std::unique_ptr<TSistema> sistema = std::make_unique<TSistema>();
+    return sistema;
+}
+
+} // namespace
+
+TSistema::~TSistema() = default;
+
+TSistema& TSistema::Instancia()
+{
+    return *Atual();
+}
+
+void TSistema::Substitui(TSistema* p_Sistema)
+{
+    Atual().reset(p_Sistema ? p_Sistema : new TSistema);
+}
+
+QString TSistema::PastaExecutavel()
+{
+    return QCoreApplication::applicationDirPath() + '/';
+}
+
+QString TSistema::CaminhoExecutavel()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QDateTime TSistema::Agora()
+{
+    return QDateTime::currentDateTime();
+}
+
+void TSistema::Dorme(int p_Milissegundos)
+{
+    if (p_Milissegundos > 0)
+        QThread::msleep(static_cast<unsigned long>(p_Milissegundos));
+}
+
+void TSistema::TocaSom(const QString& p_Arquivo)
+{
+    if (!QFileInfo::exists(p_Arquivo)) {
+        QApplication::beep();
+        return;
+    }
+    // One effect for the life of the program, owned by the window thread.
+    static QSoundEffect* efeito = nullptr;
+    if (!efeito)
+        efeito = new QSoundEffect(qApp);
+    const QUrl fonte = QUrl::fromLocalFile(p_Arquivo);
+    if (efeito->source() != fonte)
+        efeito->setSource(fonte);
+    efeito->play();
+}
+
+void TSistema::MoveCursor(const QPoint& p_Ponto)
+{
+    QCursor::setPos(p_Ponto);
+}
+
+bool TSistema::IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
+                               const QString& p_Pasta)
+{
+    // setsid gives the program its own session, so that it outlives us.
+    QProcess processo;
+    processo.setProgram("setsid");
+    processo.setArguments(QStringList{p_Programa} + p_Argumentos);
+    processo.setWorkingDirectory(p_Pasta);
+    processo.setStandardInputFile(QProcess::nullDevice());
+    processo.setStandardOutputFile(QProcess::nullDevice());
+    processo.setStandardErrorFile(QProcess::nullDevice());
+    return processo.startDetached();
+}
+
+bool TSistema::AjustaRelogio(const QDateTime& p_Momento)
+{
+    timespec momento{};
+    momento.tv_sec = time_t(p_Momento.toSecsSinceEpoch());
+    return clock_settime(CLOCK_REALTIME, &momento) == 0;
+}
+
+void TSistema::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
+{
+    QMessageBox::critical(nullptr, p_Titulo, p_Texto);
+}
+
+void TSistema::EncerraProcesso(int p_Codigo)
+{
+    std::_Exit(p_Codigo);
+}

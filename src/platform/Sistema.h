@@ -1,0 +1,39 @@
+// The operating-system services that change the machine or wait for long.
+// Everything else in the program reaches them through this one object, which
+// tests replace with one that records the calls.
+#pragma once
+
+#include <QDateTime>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class TSistema
+{
+public:
+    virtual ~TSistema();
+
+    // The services in force; tests install their own with Substitui.
+    static TSistema& Instancia();
+    // Takes ownership; nullptr restores the real services.
+    static void Substitui(TSistema* p_Sistema);
+
+    // The folder of the running executable, ending in "/".
+    virtual QString PastaExecutavel();
+    // The full path of the running executable.
+    virtual QString CaminhoExecutavel();
+    virtual QDateTime Agora();
+    virtual void Dorme(int p_Milissegundos);
+    // Starts the file playing and returns at once; a missing file beeps.
+    virtual void TocaSom(const QString& p_Arquivo);
+    virtual void MoveCursor(const QPoint& p_Ponto);
+    // Starts a program detached in its own session; false when it did not start.
+    virtual bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
+                                 const QString& p_Pasta);
+    // Sets the workstation clock; false when the system refused.
+    virtual bool AjustaRelogio(const QDateTime& p_Momento);
+    // A plain system message box with an error icon, shown before any window.
+    virtual void AvisoErro(const QString& p_Texto, const QString& p_Titulo);
+    // Ends the process at once with the exit code.
+    [[noreturn]] virtual void EncerraProcesso(int p_Codigo);
+};

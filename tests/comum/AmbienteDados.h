@@ -1,0 +1,78 @@
+// A program folder of its own with a real database, the two data modules
+// wired as at start-up, and every message and log line caught.
+#pragma once
+
+#include "BancoTeste.h"
+#include "SistemaTeste.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "data/untFirebird.h"
+#include "diagnostics/ufrmMensagem.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+class AmbienteDados : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Pasta.isValid());
+        Sistema = std::make_unique<TSistemaInstalado>(Pasta.path());
+        DefineInterceptadorMensagem([this](const TMensagemExibida& p_Mensagem) {
+            std::lock_guard trava(TravaMensagens);
+            Mensagens.push_back(p_Mensagem);
+            return 1;
+        });
+    }
+
+    void TearDown() override
+    {
+        DMClient.reset();
+        DMServer.reset();
+        DefineInterceptadorMensagem({});
+        gv_BancoDados.clear();
+        Sistema.reset();
+    }
+
+    // Creates the database, the connection file and the modules, and connects.
+    void Conecta(const QString& p_Servidor = QString(), const QString& p_Banco = QString(),
+                 const QString& p_Senha = QString())
+    {
+        Banco = p_Banco.isEmpty() ? BancoTeste::CriaBanco(Pasta.path()) : p_Banco;
+        BancoTeste::EscreveConexao(Pasta.path(), p_Servidor, Banco, p_Senha);
+        gv_BancoDados.clear();
+        DMServer = std::make_unique<TDMServer>();
+        DMClient = std::make_unique<TDMClient>();
+        gv_LocalConnection = &DMServer->LocalConnectionCS;
+        gv_SQLConnection = &DMClient->DTSNPConexao;
+        gv_BancoDados = "CARREGAR";
+        Conectado = TFirebird::CriaConexao(DMServer->SQLConnectionServer, "ISO8859_1", false, QString(), true);
+    }
+
+    QString Log() const
+    {
+        QFile arquivo(Pasta.filePath("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
+        arquivo.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(arquivo.readAll());
+    }
+
+    std::vector<TMensagemExibida> MensagensRecebidas()
+    {
+        std::lock_guard trava(TravaMensagens);
+        return Mensagens;
+    }
+
+    QTemporaryDir Pasta;
+    std::unique_ptr<TSistemaInstalado> Sistema;
+    std::unique_ptr<TDMServer> DMServer;
+    std::unique_ptr<TDMClient> DMClient;
+    QString Banco;
+    bool Conectado = false;
+    std::mutex TravaMensagens;
+    std::vector<TMensagemExibida> Mensagens;
+};

@@ -1,0 +1,85 @@
+// The real main window, offscreen, on a database of its own with three
+// desks and the office's pause per ticket.
+#pragma once
+
+#include "AmbienteDados.h"
+#include "display/ALScrollingText.h"
+#include "display/ThChamaSenha.h"
+#include "display/ufrmPrincipal.h"
+#include "platform/IniFile.h"
+#include "platform/Vcl.h"
+
+#include <QMenu>
+#include <QTimer>
+
+#include <QSignalSpy>
+#include <QTest>
+
+class AmbienteJanela : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        Banco = BancoTeste::CriaBanco(Pasta.path());
+        BancoTeste::EscreveConexao(Pasta.path(), "", Banco);
+        Conexao = std::make_unique<BancoTeste::TConexao>(Banco);
+        Conexao->Executa(QStringList{
+            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (1, 'MESA01', 'PN', '01', 'Mesa')",
+            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (2, 'MESA02', 'PN', ' 123 ', '  Guichê ')",
+            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (3, 'MESA03', 'PN', NULL, NULL)",
+            "INSERT INTO PARAMETRO_ROZERERO (CODPARAMETRO, TEMPOSENHA) VALUES (1, 1)",
+            "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO, CODIBGE, PAIS, CODIGOSIAFI) "
+            "VALUES (1, 'X', 'SP', '1', 'BRASIL', '1')",
+            "INSERT INTO ROZERERO (CODROZERERO, NOME, CNPJ, ENDERECO, NUMEROPREDIO, BAIRRO, CEP, TITULAR, "
+            "CARGOTITULAR, OFICIALEMEXERCICIO, OFICIONOTAS, REGISTROIMOVEIS, REGISTROTITULOS, REGISTROCIVIL, "
+            "PROTESTO, CODSERVENTIA) VALUES (1, '2º Tabelionato de Notas', '1', 'R', '1', 'B', '1', 'T', 'C', "
+            "'T', 'S', 'N', 'N', 'N', 'N', '1')"});
+    }
+
+    void TearDown() override
+    {
+        Janela.reset();
+        Conexao.reset();
+        AmbienteDados::TearDown();
+    }
+
+    void EscreveConfiguracao(const QString& p_Chave, const QString& p_Valor)
+    {
+        TIniFile(Pasta.filePath("ROZERERO.ini")).WriteString("MONITOR", p_Chave, p_Valor);
+    }
+
+    // Creates and shows the window; returns once the poller runs.
+    void AbreJanela()
+    {
+        Janela = std::make_unique<TFrmPrincipal>();
+        Janela->show();
+        QTRY_VERIFY_WITH_TIMEOUT(Janela->PollerAtivo(), 10000);
+    }
+
+    // Chama: a called ticket (status A with a terminal).
+    void Chama(int p_Codigo, const QString& p_Sigla, int p_Numero, int p_Preferencial, int p_Terminal)
+    {
+        Conexao->Executa(BancoTeste::InsereSenha(p_Codigo, p_Sigla, p_Numero, p_Preferencial, "A",
+                                                 QString::number(p_Terminal)));
+    }
+
+    // Waits until the ticket panel shows p_Senha; returns the panel texts then.
+    bool EsperaSenha(const QString& p_Senha, int p_Timeout = 10000)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (relogio.elapsed() < p_Timeout) {
+            if (Janela->PnlNumeroSenha->Caption() == p_Senha)
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return false;
+    }
+
+    std::unique_ptr<BancoTeste::TConexao> Conexao;
+    std::unique_ptr<TFrmPrincipal> Janela;
+};

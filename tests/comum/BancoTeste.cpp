@@ -1,0 +1,141 @@
+#include "BancoTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace BancoTeste {
+
+namespace {
+
+QString Executa(const QStringList& p_Argumentos, const QString& p_Entrada)
+{
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", p_Argumentos);
+    isql.write(p_Entrada.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(120000);
+    return QString::fromUtf8(isql.readAll());
+}
+
+QString Modelo()
+{
+    static QTemporaryDir pasta;
+    static QString arquivo;
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        arquivo = pasta.filePath("MODELO.FDB");
+        const QString criacao = Executa({"-q", "-ch", "UTF8"},
+                                        "CREATE DATABASE '" + arquivo
+                                            + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
+        const QString schema = Executa({"-q", "-ch", "UTF8", "-user", "SYSDBA", "-bail", "-i",
+                                        QString(TAVOR_DIR_FONTE) + "/db/schema.sql", arquivo},
+                                       QString());
+        if (!QFile::exists(arquivo) || schema.contains("Statement failed"))
+            qFatal("The test database could not be made: %s %s", qPrintable(criacao), qPrintable(schema));
+    });
+    return arquivo;
+}
+
+} // namespace
+
+QString CriaBanco(const QString& p_Pasta, const QString& p_Nome)
+{
+    const QString destino = QDir(p_Pasta).filePath(p_Nome);
+    QFile::remove(destino);
+    if (!QFile::copy(Modelo(), destino))
+        qFatal("Could not copy the test database to %s", qPrintable(destino));
+    QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
+    return destino;
+}
+
+bool ServidorDisponivel()
+{
+    return !qEnvironmentVariableIsEmpty("TAVOR_TESTE_SENHA_SERVIDOR");
+}
+
+QString SenhaServidor()
+{
+    return qEnvironmentVariable("TAVOR_TESTE_SENHA_SERVIDOR");
+}
+
+QString CriaBancoServidor(const QString& p_Nome)
+{
+    // The server runs as its own user: the folder must be open to it.
+    const QString pasta = qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR", "/tmp/tavor-testes-servidor");
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
+    const QString arquivo = pasta + "/" + p_Nome;
+    const QString banco = "127.0.0.1:" + arquivo;
+    Executa({"-q", "-ch", "UTF8"}, "SET SQL DIALECT 3;\nCONNECT '" + banco + "' USER 'SYSDBA' PASSWORD '" + SenhaServidor()
+                                       + "';\nDROP DATABASE;\n");
+    const QString criacao = Executa({"-q", "-ch", "UTF8"}, "CREATE DATABASE '" + banco + "' USER 'SYSDBA' PASSWORD '"
+                                                               + SenhaServidor()
+                                                               + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
+    const QString schema = Executa({"-q", "-ch", "UTF8", "-user", "SYSDBA", "-password", SenhaServidor(), "-bail", "-i",
+                                    QString(TAVOR_DIR_FONTE) + "/db/schema.sql", banco},
+                                   QString());
+    if (criacao.contains("failed") || schema.contains("failed"))
+        ADD_FAILURE() << "Server database not made: " << criacao.toStdString() << schema.toStdString();
+    return banco;
+}
+
+QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_Senha)
+{
+    QStringList argumentos{"-q", "-ch", "UTF8", "-user", "SYSDBA"};
+    if (!p_Senha.isEmpty())
+        argumentos << "-password" << p_Senha;
+    return Executa(argumentos << p_Banco, p_Script);
+}
+
+void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QString& p_Banco, const QString& p_Senha)
+{
+    QFile arquivo(QDir(p_Pasta).filePath("TAVOR_CLIENTE.INI"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString texto = "[CLIENTE]\r\nSERVIDOR=" + p_Servidor + "\r\nBANCO=" + p_Banco + "\r\n";
+    if (!p_Senha.isEmpty())
+        texto += "SENHA=" + p_Senha + "\r\n";
+    arquivo.write(texto.toUtf8());
+}
+
+TConexao::TConexao(const QString& p_Banco, const QString& p_Senha)
+{
+    FConexao.Params = {"Database=" + p_Banco, "User_Name=SYSDBA",
+                       "Password=" + (p_Senha.isEmpty() ? QString("pondlight") : p_Senha), "ServerCharSet=ISO8859_1"};
+}
+
+void TConexao::Executa(const QString& p_SQL)
+{
+    Executa(QStringList{p_SQL});
+}
+
+void TConexao::Executa(const QStringList& p_Comandos)
+{
+    FConexao.ExecutaEmTransacao(p_Comandos);
+}
+
+TResultado TConexao::Consulta(const QString& p_SQL)
+{
+    return FConexao.Consulta(p_SQL);
+}
+
+QString InsereSenha(int p_Codigo, const QString& p_Sigla, int p_Numero, int p_Preferencial, const QString& p_Status,
+                    const QString& p_Terminal, const QString& p_Data)
+{
+    const QString data = p_Data == "CURRENT_DATE" ? p_Data : "'" + p_Data + "'";
+    return QString("INSERT INTO ATEND_SENHA (CODATEND_SENHA, DATA_SENHA, HORA_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                   "PREFERENCIAL, STATUS, CODATEND_TERM) VALUES (%1, %2, CURRENT_TIME, '%3', %4, %5, '%6', %7)")
+        .arg(p_Codigo)
+        .arg(data, p_Sigla)
+        .arg(p_Numero)
+        .arg(p_Preferencial)
+        .arg(p_Status, p_Terminal.isEmpty() ? QString("NULL") : p_Terminal);
+}
+
+} // namespace BancoTeste

@@ -1,0 +1,47 @@
+// Real Firebird databases for tests: the schema is built once per test
+// program with isql-fb and copied for each fixture; the loopback server gets
+// databases of its own when the test script has started it.
+#pragma once
+
+#include "data/untSQLConnection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace BancoTeste {
+
+// A fresh database file with the schema at p_Pasta/p_Nome; returns its path.
+QString CriaBanco(const QString& p_Pasta, const QString& p_Nome = "ROZERERO.FDB");
+
+// Whether the test script has started the Firebird server on 127.0.0.1.
+bool ServidorDisponivel();
+QString SenhaServidor();
+// A fresh database on the loopback server; returns "127.0.0.1:/path".
+QString CriaBancoServidor(const QString& p_Nome);
+
+// Runs isql-fb on a database with a script text; returns its output (stdout
+// and stderr). p_Senha is needed for the server only.
+QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_Senha = QString());
+
+// Writes TAVOR_CLIENTE.INI in p_Pasta.
+void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QString& p_Banco,
+                    const QString& p_Senha = QString());
+
+// A connection of the test's own, for preparing and checking rows.
+class TConexao
+{
+public:
+    explicit TConexao(const QString& p_Banco, const QString& p_Senha = QString());
+    void Executa(const QString& p_SQL);
+    void Executa(const QStringList& p_Comandos);
+    TResultado Consulta(const QString& p_SQL);
+
+private:
+    TSQLConnection FConexao;
+};
+
+// An INSERT of one ticket of today (or p_Data as yyyy-MM-dd).
+QString InsereSenha(int p_Codigo, const QString& p_Sigla, int p_Numero, int p_Preferencial, const QString& p_Status,
+                    const QString& p_Terminal, const QString& p_Data = "CURRENT_DATE");
+
+} // namespace BancoTeste

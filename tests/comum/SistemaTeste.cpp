@@ -1,0 +1,74 @@
+#include "SistemaTeste.h"
+
+#include <QThread>
+
+TSistemaTeste::TSistemaTeste(const QString& p_Pasta) : FPasta(p_Pasta.endsWith('/') ? p_Pasta : p_Pasta + '/') {}
+
+QDateTime TSistemaTeste::Agora()
+{
+    std::lock_guard trava(Trava);
+    return AgoraFixo.isValid() ? AgoraFixo : QDateTime::currentDateTime();
+}
+
+void TSistemaTeste::Dorme(int p_Milissegundos)
+{
+    {
+        std::lock_guard trava(Trava);
+        Esperas << p_Milissegundos;
+    }
+    if (p_Milissegundos > 0)
+        QThread::msleep(static_cast<unsigned long>(p_Milissegundos / std::max(1, DivisorEspera.load())));
+}
+
+void TSistemaTeste::TocaSom(const QString& p_Arquivo)
+{
+    std::lock_guard trava(Trava);
+    Sons << p_Arquivo;
+}
+
+int TSistemaTeste::QuantidadeSons()
+{
+    std::lock_guard trava(Trava);
+    return int(Sons.size());
+}
+
+void TSistemaTeste::MoveCursor(const QPoint& p_Ponto)
+{
+    std::lock_guard trava(Trava);
+    Cursores << p_Ponto;
+}
+
+bool TSistemaTeste::IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString&)
+{
+    std::lock_guard trava(Trava);
+    Iniciados << (QStringList{p_Programa} + p_Argumentos).join(' ');
+    return true;
+}
+
+bool TSistemaTeste::AjustaRelogio(const QDateTime& p_Momento)
+{
+    std::lock_guard trava(Trava);
+    Relogios << p_Momento;
+    return true;
+}
+
+void TSistemaTeste::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
+{
+    std::lock_guard trava(Trava);
+    Avisos << p_Titulo + ": " + p_Texto;
+}
+
+void TSistemaTeste::EncerraProcesso(int p_Codigo)
+{
+    throw TEncerramentoTeste(p_Codigo);
+}
+
+TSistemaInstalado::TSistemaInstalado(const QString& p_Pasta) : FSistema(new TSistemaTeste(p_Pasta))
+{
+    TSistema::Substitui(FSistema);
+}
+
+TSistemaInstalado::~TSistemaInstalado()
+{
+    TSistema::Substitui(nullptr);
+}

@@ -1,0 +1,68 @@
+// Platform services for tests: nothing touches the machine, waits are short,
+// and every call is recorded.
+#pragma once
+
+#include "platform/Sistema.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+// Thrown where the program would end the process.
+struct TEncerramentoTeste : std::runtime_error
+{
+    explicit TEncerramentoTeste(int p_Codigo) : std::runtime_error("encerrado"), Codigo(p_Codigo) {}
+    int Codigo;
+};
+
+class TSistemaTeste : public TSistema
+{
+public:
+    // p_Pasta: what the program takes for its own folder.
+    explicit TSistemaTeste(const QString& p_Pasta);
+
+    QString PastaExecutavel() override { return FPasta; }
+    QDateTime Agora() override;
+    void Dorme(int p_Milissegundos) override;
+    void TocaSom(const QString& p_Arquivo) override;
+    void MoveCursor(const QPoint& p_Ponto) override;
+    bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString& p_Pasta) override;
+    bool AjustaRelogio(const QDateTime& p_Momento) override;
+    void AvisoErro(const QString& p_Texto, const QString& p_Titulo) override;
+    [[noreturn]] void EncerraProcesso(int p_Codigo) override;
+
+    // Waits are divided by this (1 keeps them whole).
+    std::atomic<int> DivisorEspera{20};
+    // A fixed clock when valid.
+    QDateTime AgoraFixo;
+
+    // Recorded calls (read them with the lock, or after the threads are done).
+    std::mutex Trava;
+    QStringList Sons;
+    QList<QPoint> Cursores;
+    QStringList Avisos;
+    QStringList Iniciados;
+    QList<QDateTime> Relogios;
+    QList<int> Esperas;
+
+    int QuantidadeSons();
+
+private:
+    QString FPasta;
+};
+
+// Installs a TSistemaTeste for one test and restores the real services after.
+class TSistemaInstalado
+{
+public:
+    explicit TSistemaInstalado(const QString& p_Pasta);
+    ~TSistemaInstalado();
+    TSistemaTeste* operator->() const { return FSistema; }
+    TSistemaTeste& operator*() const { return *FSistema; }
+
+private:
+    TSistemaTeste* FSistema;
+};

@@ -1,0 +1,172 @@
+#include "comum/AmbienteDados.h"
+
+#include "data/untInfoConexao.h"
+
+#include <QThread>
+
+TEST(ExtraiNomeTabela, PrimeiraPalavraDepoisDoUltimoFrom)
+{
+    struct Caso { const char* sql; const char* tabela; };
+    const Caso casos[] = {
+        {"SELECT * FROM UC_USUARIOS WHERE ID = 1", "UC_USUARIOS"},
+        {"select a from cidade", "CIDADE"},
+        {"SELECT X FROM (SELECT Y FROM ROZERERO) T", "ROZERERO)"},
+        {"SELECT A FROM T1 WHERE B IN (SELECT C FROM T2)", "T2)"},
+        {"EXECUTE PROCEDURE P", "EXECUTE"},
+        {"SELECT A\nFROM T1", "SELECT"},
+        {"", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ExtraiNomeTabela(c.sql), c.tabela) << c.sql;
+}
+
+class Consulta : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        Conecta();
+        ASSERT_TRUE(Conectado);
+    }
+};
+
+TEST_F(Consulta, EscolheOProvedor)
+{
+    const QString sql = "SELECT CODROZERERO FROM ROZERERO";
+    struct Caso { QString classe, provedor; const char* esperado; };
+    const Caso casos[] = {
+        {"", "DSPConsulta3", "DSPConsultaPadrao"},
+        {"TDMServer", "DSPConsulta3", "DSPConsulta3"},
+    };
+    for (const Caso& c : casos) {
+        auto dados = DMClient->GetClientDataSet(nullptr, sql, c.classe, c.provedor, false, false);
+        ASSERT_NE(dados, nullptr) << c.esperado;
+        EXPECT_EQ(dados->ProviderName, c.esperado);
+        EXPECT_EQ(dados->RemoteServer, &DMServer->LocalConnectionCS);
+        EXPECT_TRUE(DMServer->LocalConnectionCS.Connected);
+    }
+    // "DSP_" + table: there is a provider for UC_USUARIOS, none for ROZERERO.
+    auto semProvedor = DMClient->GetClientDataSet(nullptr, sql, "TDMServer", "", false, false);
+    EXPECT_EQ(semProvedor, nullptr);
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_TRUE(mensagens[0].Mensagem.contains("DSP_ROZERERO"));
+}
+
+TEST_F(Consulta, LinhasNomeadasDeCadaTipo)
+{
+    BancoTeste::TConexao(Banco).Executa(
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+        "VALUES (1, 'MESA01', 'PN', '07', 'Guichê Açaí')");
+    auto dados = DMClient->GetClientDataSet(
+        nullptr,
+        "SELECT T.LOCAL_ATEND, T.CODATEND_TERM, CAST(2.5 AS NUMERIC(9,2)) AS VALOR, CAST('2022-01-18' AS DATE) AS DIA, "
+        "CAST('2022-01-18 10:04:30' AS TIMESTAMP) AS MOMENTO, CAST(NULL AS VARCHAR(5)) AS NADA, "
+        "CAST('ABC' AS CHAR(5)) AS FIXO FROM ATEND_TERMINAL T",
+        "", "", false, false);
+    ASSERT_NE(dados, nullptr);
+    ASSERT_EQ(dados->RecordCount(), 1);
+    EXPECT_EQ(dados->FieldByName("LOCAL_ATEND").AsString(), "Guichê Açaí");
+    EXPECT_EQ(dados->FieldByName("CODATEND_TERM").AsInteger(), 1);
+    EXPECT_EQ(dados->FieldByName("VALOR").AsFloat(), 2.5);
+    EXPECT_EQ(dados->FieldByName("VALOR").AsString(), "2,5");
+    EXPECT_EQ(dados->FieldByName("DIA").AsString(), "18/01/2022");
+    EXPECT_EQ(dados->FieldByName("DIA").AsDateTime(), 44579.0);
+    EXPECT_EQ(dados->FieldByName("MOMENTO").AsString(), "18/01/2022 10:04:30");
+    EXPECT_TRUE(dados->FieldByName("NADA").IsNull());
+    EXPECT_EQ(dados->FieldByName("NADA").AsString(), "");
+    EXPECT_EQ(dados->FieldByName("NADA").AsInteger(), 0);
+    EXPECT_EQ(dados->FieldByName("FIXO").AsString(), "ABC  "); // CHAR values are not trimmed
+    EXPECT_THROW(dados->FieldByName("NAO_EXISTE"), EDatabaseError);
+    dados->Next();
+    EXPECT_TRUE(dados->Eof());
+}
+
+TEST_F(Consulta, ReabrirVeLinhasNovas)
+{
+    auto dados = DMClient->GetClientDataSet(nullptr, "SELECT CODATEND_SENHA FROM ATEND_SENHA", "", "", false, false);
+    ASSERT_NE(dados, nullptr);
+    EXPECT_EQ(dados->RecordCount(), 0);
+    BancoTeste::TConexao(Banco).Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
+    dados->Close();
+    EXPECT_TRUE(dados->Eof());
+    dados->Open();
+    EXPECT_EQ(dados->RecordCount(), 1);
+    EXPECT_EQ(dados->FieldByName("CODATEND_SENHA").AsInteger(), 1);
+}
+
+TEST_F(Consulta, FalhaMostraRegistraENaoDevolveNada)
+{
+    const QString sql = "SELECT NAO_EXISTE FROM ATEND_SENHA";
+    auto dados = DMClient->GetClientDataSet(nullptr, sql, "", "", false, false);
+    EXPECT_EQ(dados, nullptr);
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].Numero, 0);
+    EXPECT_EQ(mensagens[0].Tipo, 16);
+    EXPECT_TRUE(mensagens[0].Mensagem.startsWith("Erro ao abrir consulta:\r\n" + sql + "\r\n"));
+    EXPECT_TRUE(mensagens[0].Mensagem.contains("NAO_EXISTE")) << mensagens[0].Mensagem.toStdString();
+    // The error line is written even with the log switch off.
+    EXPECT_EQ(TInfoConexao::GetInstance().LogAtivo, "N");
+    EXPECT_TRUE(Log().contains("  GetClientDataSet - 3a.ERRO ")) << Log().toStdString();
+    EXPECT_FALSE(Log().contains("GetClientDataSet - 1.In"));
+    EXPECT_FALSE(DMServer->DataSet("SQLDSConsultaPadrao").Active);
+
+    // The connection is still good for the next query.
+    EXPECT_NE(DMClient->GetClientDataSet(nullptr, "SELECT 1 AS UM FROM RDB$DATABASE", "", "", false, false), nullptr);
+}
+
+TEST_F(Consulta, FalhaComAbortarAnunciaOFim)
+{
+    EXPECT_EQ(DMClient->GetClientDataSet(nullptr, "SELECT X FROM NAO_EXISTE", "", "", false, true), nullptr);
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 2u);
+    EXPECT_EQ(mensagens[1].Mensagem, "O Sistema será finalizado.");
+    EXPECT_EQ(mensagens[1].Tipo, 16);
+}
+
+TEST_F(Consulta, DuasThreadsNaMesmaConexao)
+{
+    // The poller and the window thread share the module's one attachment.
+    BancoTeste::TConexao(Banco).Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
+    std::atomic<int> falhas{0};
+    auto trabalho = [&] {
+        TClientDataSet dados;
+        dados.RemoteServer = &DMServer->LocalConnectionCS;
+        dados.ProviderName = "DSPConsultaPadrao";
+        dados.CommandText = "SELECT SIGLA_SENHA FROM ATEND_SENHA";
+        for (int i = 0; i < 200; ++i) {
+            try {
+                dados.Close();
+                dados.Open();
+                if (dados.FieldByName("SIGLA_SENHA").AsString() != "A")
+                    ++falhas;
+            } catch (...) {
+                ++falhas;
+            }
+        }
+    };
+    QThread* outra = QThread::create(trabalho);
+    outra->start();
+    trabalho();
+    outra->wait();
+    delete outra;
+    EXPECT_EQ(falhas, 0);
+}
+
+TEST_F(Consulta, OpenDataset)
+{
+    TClientDataSet dados;
+    DMClient->SetRemoteServer(dados, TProviderServer::ps_DSP1);
+    EXPECT_EQ(dados.ProviderName, "DSPConsulta1");
+    dados.CommandText = "SELECT COUNT(*) AS N FROM ATEND_TIPO";
+    EXPECT_TRUE(DMServer->Open_Dataset(dados));
+    EXPECT_EQ(dados.FieldByName("N").AsInteger(), 0);
+    dados.CommandText = "SELECT COUNT(*) FROM TABELA_AUSENTE";
+    EXPECT_FALSE(DMServer->Open_Dataset(dados));
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_TRUE(mensagens[0].Mensagem.startsWith("Erro ocorrido:\r\n"));
+    EXPECT_TRUE(mensagens[0].Mensagem.endsWith("\r\n" + dados.CommandText));
+}

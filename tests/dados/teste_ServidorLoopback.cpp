@@ -1,0 +1,37 @@
+#include "comum/AmbienteDados.h"
+
+class ServidorLoopback : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        if (!BancoTeste::ServidorDisponivel())
+            GTEST_SKIP() << "The Firebird server on 127.0.0.1 was not started (run the test script).";
+        AmbienteDados::SetUp();
+    }
+};
+
+TEST_F(ServidorLoopback, ConsultaPeloServidor)
+{
+    const QString local = BancoTeste::CriaBancoServidor("loopback.fdb");
+    const QString caminho = local.mid(QString("127.0.0.1:").size());
+    Conecta("127.0.0.1", caminho, BancoTeste::SenhaServidor());
+    ASSERT_TRUE(Conectado);
+    EXPECT_EQ(gv_BancoDados, local);
+    BancoTeste::TConexao(local, BancoTeste::SenhaServidor())
+        .Executa("INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, LOCAL_ATEND) VALUES (1, 'M1', 'Recepção')");
+    auto dados = DMClient->GetClientDataSet(nullptr, "SELECT LOCAL_ATEND FROM ATEND_TERMINAL", "", "", false, false);
+    ASSERT_NE(dados, nullptr);
+    EXPECT_EQ(dados->FieldByName("LOCAL_ATEND").AsString(), "Recepção");
+}
+
+TEST_F(ServidorLoopback, SenhaErradaMostraMensagem2)
+{
+    const QString local = BancoTeste::CriaBancoServidor("senha_errada.fdb");
+    Conecta("127.0.0.1", local.mid(QString("127.0.0.1:").size()), "nao-e-esta");
+    EXPECT_FALSE(Conectado);
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].Numero, 2);
+    EXPECT_FALSE(mensagens[0].Mensagem.contains("nao-e-esta")); // the password is never shown
+}

@@ -1,0 +1,102 @@
+// The real display program as a separate process, and the single-instance rule.
+#include "comum/BancoTeste.h"
+#include "platform/InstanciaUnica.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(InstanciaUnica, SegundaCopiaAvisaAPrimeira)
+{
+    const QString nome = "tavor-teste-" + QString::number(QCoreApplication::applicationPid());
+    TInstanciaUnica primeira(nome);
+    EXPECT_FALSE(primeira.AvisaOutraInstancia());
+    ASSERT_TRUE(primeira.Escuta());
+    QSignalSpy avisos(&primeira, &TInstanciaUnica::OutraInstanciaIniciada);
+    TInstanciaUnica segunda(nome);
+    EXPECT_TRUE(segunda.AvisaOutraInstancia());
+    EXPECT_TRUE(avisos.wait(5000));
+}
+
+namespace {
+
+// The display installed in a folder of its own: executable, Firebird root,
+// connection file and database.
+struct TInstalacao
+{
+    QTemporaryDir Pasta;
+    QString Banco;
+
+    TInstalacao()
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile::copy(bin + "/tavor_monitor_senha", Pasta.filePath("tavor_monitor_senha"));
+        QFile::setPermissions(Pasta.filePath("tavor_monitor_senha"), QFileDevice::Permissions(0x7700));
+        QFile::link(bin + "/firebird", Pasta.filePath("firebird"));
+        Banco = BancoTeste::CriaBanco(Pasta.path());
+        BancoTeste::EscreveConexao(Pasta.path(), "", Banco);
+        QFile ini(Pasta.filePath("TAVOR_CLIENTE.INI"));
+        ini.open(QIODevice::Append);
+        ini.write(("[GERAL]\r\nLOG_ATIVO=S\r\nDATA_LOG_ATIVO=" + QDate::currentDate().toString("dd/MM/yyyy") + "\r\n")
+                      .toUtf8());
+    }
+
+    void Inicia(QProcess& p_Processo)
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        ambiente.remove("FIREBIRD");
+        p_Processo.setProcessEnvironment(ambiente);
+        p_Processo.setWorkingDirectory(Pasta.path());
+        p_Processo.start(Pasta.filePath("tavor_monitor_senha"), {});
+    }
+
+    QString Log() const
+    {
+        QFile arquivo(Pasta.filePath("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
+        arquivo.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(arquivo.readAll());
+    }
+};
+
+void Encerra(QProcess& p_Processo)
+{
+    p_Processo.terminate();
+    if (!p_Processo.waitForFinished(5000)) {
+        p_Processo.kill();
+        p_Processo.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+TEST(Processos, OutroProgramaUsaOBancoEnquantoAExibicaoRoda)
+{
+    TInstalacao instalacao;
+    QProcess exibicao;
+    instalacao.Inicia(exibicao);
+    ASSERT_TRUE(exibicao.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(instalacao.Log().contains("ATEND_SENHA A LEFT JOIN"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(instalacao.Log().contains("Consulta aberta com sucesso"), 20000);
+
+    // isql-fb writes and reads the same file while the display holds it open.
+    const QString saida = BancoTeste::Isql(
+        instalacao.Banco,
+        BancoTeste::InsereSenha(1, "A", 1, 0, "A", "NULL") + ";\nCOMMIT;\nSELECT COUNT(*) AS TOTAL FROM ATEND_SENHA;\n");
+    EXPECT_FALSE(saida.contains("Statement failed")) << saida.toStdString();
+    EXPECT_FALSE(saida.contains("incompatible")) << saida.toStdString();
+    EXPECT_TRUE(saida.contains("TOTAL")) << saida.toStdString();
+    EXPECT_EQ(exibicao.state(), QProcess::Running);
+
+    // A second copy ends at once, without a window, and the first goes on.
+    QProcess segunda;
+    instalacao.Inicia(segunda);
+    ASSERT_TRUE(segunda.waitForFinished(10000));
+    EXPECT_EQ(segunda.exitCode(), 0);
+    EXPECT_EQ(exibicao.state(), QProcess::Running);
+    Encerra(exibicao);
+}
