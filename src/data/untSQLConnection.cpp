@@ -198,6 +198,20 @@ ITransaction* IniciaTransacao(ThrowStatusWrapper& st, IAttachment* p_Anexo, bool
     return p_Anexo->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
 }
 
+// Rolls a transaction back without raising: the error that led here is the
+// one to report. On success the transaction is gone (p_Transacao cleared).
+void DesfazQuieto(ITransaction*& p_Transacao)
+{
+    if (!p_Transacao)
+        return;
+    IStatus* status = Master()->getStatus();
+    CheckStatusWrapper verifica(status);
+    p_Transacao->rollback(&verifica);
+    if (!(verifica.getState() & IStatus::STATE_ERRORS))
+        p_Transacao = nullptr;
+    status->dispose();
+}
+
 QString Texto(const QByteArray& p_Codec, const char* p_Bytes, int p_Tamanho)
 {
     QStringDecoder decodificador(p_Codec.constData());
@@ -354,15 +368,8 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL)
         transacao->commit(&st);
         transacao.p = nullptr;
     } catch (const FbException& e) {
-        if (transacao.p && FAnexo && FAnexo->Anexo) {
-            // Release the transaction quietly; the error below is the one to report.
-            IStatus* outro = Master()->getStatus();
-            CheckStatusWrapper verifica(outro);
-            transacao->rollback(&verifica);
-            if (!(verifica.getState() & IStatus::STATE_ERRORS))
-                transacao.p = nullptr;
-            outro->dispose();
-        }
+        if (FAnexo && FAnexo->Anexo)
+            DesfazQuieto(transacao.p);
         LancaErro(e.getStatus());
     }
     return resultado;
@@ -387,14 +394,8 @@ void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)
         transacao->commit(&st);
         transacao.p = nullptr;
     } catch (const FbException& e) {
-        if (transacao.p && FAnexo && FAnexo->Anexo) {
-            IStatus* outro = Master()->getStatus();
-            CheckStatusWrapper verifica(outro);
-            transacao->rollback(&verifica);
-            if (!(verifica.getState() & IStatus::STATE_ERRORS))
-                transacao.p = nullptr;
-            outro->dispose();
-        }
+        if (FAnexo && FAnexo->Anexo)
+            DesfazQuieto(transacao.p);
         LancaErro(e.getStatus());
     }
 }
