@@ -1,59 +1,142 @@
 #include "ufrmMensagem.h"
 
+#include "untLog.h"
+#include "platform/IniFile.h"
+#include "platform/Sistema.h"
+
 #include <QApplication>
-#include <QMessageBox>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <mutex>
+
+#ifndef TAVOR_AJUDA_BASE
+#define TAVOR_AJUDA_BASE "https://ajuda.tavor.local/mensagem"
+#endif
 
 namespace {
 
-std::mutex TravaInterceptador;
+std::mutex TravaGanchos;
 std::function<int(const TMensagemExibida&)> Interceptador;
+std::function<void(TFrmMensagem&)> Observador;
 
-QMessageBox::Icon Icone(int p_Tipo)
+const QColor CorBorda(0x13, 0x73, 0xA9);
+constexpr int Largura = 510;
+constexpr int AlturaBase = 201;
+constexpr int AlturaMaxima = 700;
+constexpr int AlturaPainelConfirmacao = 22;
+constexpr int LinhasSemCrescer = 4;
+constexpr int PixelsPorLinha = 16;
+const char* const PropResposta = "tavorResposta";
+
+void Pinta(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto = Qt::black)
 {
-    switch (p_Tipo & 0xF0) {
-    case 16: return QMessageBox::Critical;
-    case 32: return QMessageBox::Question;
-    case 48: return QMessageBox::Warning;
-    case 64: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
+    p_Controle->setAutoFillBackground(true);
+    QPalette paleta = p_Controle->palette();
+    paleta.setColor(QPalette::Window, p_Fundo);
+    paleta.setColor(QPalette::Base, p_Fundo);
+    paleta.setColor(QPalette::WindowText, p_Texto);
+    p_Controle->setPalette(paleta);
 }
 
-// The buttons of a kind with the answer each gives.
-QList<std::pair<QString, int>> Botoes(int p_Tipo)
+// The four 32 × 32 pictures: 0 error, 1 question, 2 warning, 3 information.
+QPixmap Icone(int p_Figura)
 {
-    switch (p_Tipo & 0x0F) {
-    case 1: return {{"&Ok", 1}, {"&Cancelar", 2}};
-    case 3: return {{"&Sim", 6}, {"&Não", 7}, {"&Cancelar", 2}};
-    case 4: return {{"&Sim", 6}, {"&Não", 7}};
-    case 5: return {{"&Repetir", 4}, {"&Cancelar", 2}};
-    default: return {{"&Ok", 1}}; // Ok, and kinds without buttons of their own
+    QPixmap imagem(32, 32);
+    imagem.fill(Qt::transparent);
+    QPainter pintor(&imagem);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const QColor cores[] = {QColor(0xD3, 0x2F, 0x2F), QColor(0x19, 0x76, 0xD2), QColor(0xF9, 0xA8, 0x25),
+                            QColor(0x19, 0x76, 0xD2)};
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(cores[p_Figura]);
+    if (p_Figura == 2) {
+        QPainterPath triangulo;
+        triangulo.moveTo(16, 2);
+        triangulo.lineTo(31, 29);
+        triangulo.lineTo(1, 29);
+        triangulo.closeSubpath();
+        pintor.drawPath(triangulo);
+    } else {
+        pintor.drawEllipse(QRectF(1, 1, 30, 30));
     }
+    pintor.setPen(p_Figura == 2 ? Qt::black : Qt::white);
+    QFont fonte("DejaVu Sans");
+    fonte.setBold(true);
+    fonte.setPixelSize(20);
+    pintor.setFont(fonte);
+    const char* sinais[] = {"\u2715", "?", "!", "i"};
+    pintor.drawText(QRect(0, p_Figura == 2 ? 5 : 0, 32, 30), Qt::AlignCenter, QString::fromUtf8(sinais[p_Figura]));
+    return imagem;
 }
 
-int Mostra(const TMensagemExibida& p_Pedido)
+// Picture and button part of a kind.
+std::pair<int, int> Decompoe(int p_Tipo)
 {
-    QMessageBox caixa;
-    caixa.setWindowTitle("TAVOR");
-    caixa.setIcon(Icone(p_Pedido.Tipo));
-    caixa.setText(p_Pedido.Mensagem);
-    caixa.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (p_Tipo < 16)
+        return {0, p_Tipo};
+    if (p_Tipo < 32)
+        return {0, p_Tipo - 16};
+    if (p_Tipo < 48)
+        return {1, p_Tipo - 32};
+    if (p_Tipo < 64)
+        return {2, p_Tipo - 48};
+    return {3, p_Tipo - 64};
+}
+
+int RespostaDe(const QPushButton* p_Botao)
+{
+    return p_Botao->property(PropResposta).toInt();
+}
+
+// Text as the memo shows it: lone CR and LF both break lines; NUL is dropped.
+QString TextoDoMemo(QString p_Texto)
+{
+    p_Texto.remove(QChar(0));
+    p_Texto.replace("\r\n", "\n");
+    p_Texto.replace('\r', '\n');
+    return p_Texto;
+}
+
+int Mostra(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
+           const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas, int p_BotaoPadrao,
+           bool p_ManterSeta, const QString& p_SQL)
+{
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     int resposta = 1;
-    for (const auto& [legenda, valor] : Botoes(p_Pedido.Tipo)) {
-        QPushButton* botao = caixa.addButton(legenda, QMessageBox::AcceptRole);
-        QObject::connect(botao, &QPushButton::clicked, &caixa, [&resposta, valor = valor] { resposta = valor; });
+    {
+        TFrmMensagem janela;
+        janela.Prepara(p_Numero, p_Mensagem, p_Tipo, p_Confirmacao, p_Arquivo, p_TempoEspera, p_Legendas,
+                       p_BotaoPadrao, p_SQL);
+        std::function<void(TFrmMensagem&)> observador;
+        {
+            std::lock_guard trava(TravaGanchos);
+            observador = Observador;
+        }
+        if (observador)
+            QTimer::singleShot(0, &janela, [&janela, observador] { observador(janela); });
+        janela.exec();
+        resposta = janela.TagMensagem;
     }
-    if (p_Pedido.TempoEspera > 0)
-        QTimer::singleShot(p_Pedido.TempoEspera, &caixa, [&caixa, &resposta] {
-            resposta = 1;
-            caixa.done(1);
-        });
-    caixa.exec();
+    QApplication::restoreOverrideCursor();
+    if (p_ManterSeta && QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::ArrowCursor);
     return resposta;
 }
 
@@ -61,22 +144,398 @@ int Mostra(const TMensagemExibida& p_Pedido)
 
 void DefineInterceptadorMensagem(std::function<int(const TMensagemExibida&)> p_Interceptador)
 {
-    std::lock_guard trava(TravaInterceptador);
+    std::lock_guard trava(TravaGanchos);
     Interceptador = std::move(p_Interceptador);
 }
 
-int ExibeMensagem(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString&, const QString&,
-                  int p_TempoEspera, const QStringList&, int, bool, const QString&)
+void DefineObservadorJanelaMensagem(std::function<void(TFrmMensagem&)> p_Observador)
 {
-    const TMensagemExibida pedido{p_Numero, p_Mensagem, p_Tipo, p_TempoEspera};
+    std::lock_guard trava(TravaGanchos);
+    Observador = std::move(p_Observador);
+}
+
+int ExibeMensagem(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
+                  const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas, int p_BotaoPadrao,
+                  bool p_ManterSeta, const QString& p_SQL)
+{
     {
-        std::lock_guard trava(TravaInterceptador);
+        std::lock_guard trava(TravaGanchos);
         if (Interceptador)
-            return Interceptador(pedido);
+            return Interceptador({p_Numero, p_Mensagem, p_Tipo, p_TempoEspera});
     }
+    auto mostra = [&] {
+        return Mostra(p_Numero, p_Mensagem, p_Tipo, p_Confirmacao, p_Arquivo, p_TempoEspera, p_Legendas,
+                      p_BotaoPadrao, p_ManterSeta, p_SQL);
+    };
     if (!qApp || QThread::currentThread() == qApp->thread())
-        return Mostra(pedido);
+        return mostra();
     int resposta = 1;
-    QMetaObject::invokeMethod(qApp, [&] { resposta = Mostra(pedido); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(qApp, [&] { resposta = mostra(); }, Qt::BlockingQueuedConnection);
     return resposta;
+}
+
+TFrmMensagem::TFrmMensagem() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName("FrmMensagem");
+    setWindowTitle("TAVOR");
+    setModal(true);
+    CriaControles();
+    Posiciona(0, true);
+}
+
+void TFrmMensagem::CriaControles()
+{
+    Pinta(this, QColor(0xF9, 0xF9, 0xF9));
+    JvPanel1 = new QFrame(this);
+    JvPanel1->setObjectName("JvPanel1");
+    Pinta(JvPanel1, CorBorda);
+
+    JvGHPnlTitulo = new QWidget(this);
+    JvGHPnlTitulo->setObjectName("JvGHPnlTitulo");
+    Pinta(JvGHPnlTitulo, CorBorda, Qt::white);
+    LblTitulo = new QLabel("TAVOR", JvGHPnlTitulo);
+    LblTitulo->setObjectName("LblTitulo");
+    QFont titulo = LblTitulo->font();
+    titulo.setBold(true);
+    LblTitulo->setFont(titulo);
+    LblTitulo->move(10, 6);
+    for (const char* nome : {"Shape1", "Shape2"}) {
+        auto* linha = new QFrame(JvGHPnlTitulo);
+        linha->setObjectName(nome);
+        Pinta(linha, Qt::white);
+    }
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Pinta(Panel1, Qt::white);
+    ImgMensagem = new QLabel(Panel1);
+    ImgMensagem->setObjectName("ImgMensagem");
+    SpdBtnSQL = new QPushButton("SQL", Panel1);
+    SpdBtnSQL->setObjectName("SpdBtnSQL");
+    SpdBtnSQL->hide();
+    MmMensagem = new QPlainTextEdit(Panel1);
+    MmMensagem->setObjectName("MmMensagem");
+    MmMensagem->setReadOnly(true);
+    MmMensagem->setFrameShape(QFrame::NoFrame);
+    MmMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MmMensagem->setFocusPolicy(Qt::ClickFocus);
+
+    PnlMensagemChkBx = new QWidget(this);
+    PnlMensagemChkBx->setObjectName("PnlMensagemChkBx");
+    Pinta(PnlMensagemChkBx, Qt::white);
+    ChkBxConfirmacao = new QCheckBox(PnlMensagemChkBx);
+    ChkBxConfirmacao->setObjectName("ChkBxConfirmacao");
+    LblAbrirLocalArquivo = new QLabel("Abrir local do arquivo", PnlMensagemChkBx);
+    LblAbrirLocalArquivo->setObjectName("LblAbrirLocalArquivo");
+    LblAbrirLocalArquivo->setToolTip("Abrir a pasta onde o arquivo foi gravado.");
+    LblAbrirLocalArquivo->setCursor(Qt::PointingHandCursor);
+    LblAbrirLocalArquivo->installEventFilter(this);
+
+    PnlBotoes = new QWidget(this);
+    PnlBotoes->setObjectName("PnlBotoes");
+    Pinta(PnlBotoes, CorBorda, Qt::white);
+    Label1 = new QLabel("Mensagem:", PnlBotoes);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(6, 12, 62, 16);
+    LblNumeroMensagem = new QLabel(PnlBotoes);
+    LblNumeroMensagem->setObjectName("LblNumeroMensagem");
+    LblNumeroMensagem->setAlignment(Qt::AlignCenter);
+    LblNumeroMensagem->setGeometry(66, 12, 24, 16);
+    auto ferramenta = [this](const char* p_Nome, QStyle::StandardPixmap p_Icone, const QString& p_Dica, int p_X) {
+        auto* botao = new QToolButton(PnlBotoes);
+        botao->setObjectName(p_Nome);
+        botao->setIcon(style()->standardIcon(p_Icone));
+        botao->setToolTip(p_Dica);
+        botao->setAutoRaise(true);
+        botao->setGeometry(p_X, 8, 24, 24);
+        return botao;
+    };
+    SpdBtnAjuda = ferramenta("SpdBtnAjuda", QStyle::SP_DialogHelpButton, "Ir para página de ajuda", 92);
+    SpdBtnCopiarMensagem = ferramenta("SpdBtnCopiarMensagem", QStyle::SP_FileDialogDetailedView, "Copiar mensagem", 116);
+    SpdBtnEnviarEmail = ferramenta("SpdBtnEnviarEmail", QStyle::SP_ArrowUp,
+                                   "Enviar mensagem por email para Suporte da SOLINAVEX", 140);
+    BtnOpcao1 = new QPushButton(PnlBotoes);
+    BtnOpcao2 = new QPushButton(PnlBotoes);
+    BtnOpcao3 = new QPushButton(PnlBotoes);
+    int x = Largura - 10 - 6 - 3 * 109 - 2 * 4;
+    for (auto [botao, nome] : {std::pair{BtnOpcao1, "BtnOpcao1"}, {BtnOpcao2, "BtnOpcao2"}, {BtnOpcao3, "BtnOpcao3"}}) {
+        botao->setObjectName(nome);
+        botao->setGeometry(x, 7, 109, 25);
+        botao->setAutoDefault(false);
+        botao->hide();
+        connect(botao, &QPushButton::clicked, this, [this, b = botao] { BtnOkCancelar_OkClick(b); });
+        x += 113;
+    }
+
+    TmrTempoEspera = new QTimer(this);
+    TmrTempoEspera->setObjectName("TmrTempoEspera");
+    TmrTempoEspera->setSingleShot(true);
+    connect(TmrTempoEspera, &QTimer::timeout, this, [this] { BtnOkCancelar_OkClick(BtnOpcao3); });
+
+    connect(ChkBxConfirmacao, &QCheckBox::clicked, this, &TFrmMensagem::ChkBxConfirmacaoClick);
+    connect(SpdBtnAjuda, &QToolButton::clicked, this, &TFrmMensagem::SpdBtnAjudaClick);
+    connect(SpdBtnCopiarMensagem, &QToolButton::clicked, this, &TFrmMensagem::SpdBtnCopiarMensagemClick);
+    connect(SpdBtnSQL, &QPushButton::clicked, this, &TFrmMensagem::SpdBtnSQLClick);
+    connect(SpdBtnEnviarEmail, &QToolButton::clicked, this, &TFrmMensagem::SpdBtnEnviarEmailClick);
+
+    // Key preview and dragging by the header.
+    for (QWidget* filho : findChildren<QWidget*>())
+        filho->installEventFilter(this);
+}
+
+void TFrmMensagem::Posiciona(int p_Crescimento, bool p_ComConfirmacao)
+{
+    const int altura = AlturaBase + p_Crescimento - (p_ComConfirmacao ? 0 : AlturaPainelConfirmacao);
+    setFixedSize(Largura, altura);
+    const int interna = Largura - 10;
+    JvPanel1->setGeometry(0, 0, Largura, altura);
+    JvGHPnlTitulo->setGeometry(5, 5, interna, 30);
+    JvGHPnlTitulo->findChild<QFrame*>("Shape1")->setGeometry(0, 26, interna, 1);
+    JvGHPnlTitulo->findChild<QFrame*>("Shape2")->setGeometry(0, 28, interna, 1);
+    const int alturaPainel = 99 + p_Crescimento;
+    Panel1->setGeometry(5, 35, interna, alturaPainel);
+    ImgMensagem->setGeometry(4, 8, 32, 32);
+    SpdBtnSQL->setGeometry(4, 48, 32, 22);
+    MmMensagem->setGeometry(interna - 459 - 2, 8, 459, 84 + p_Crescimento);
+    PnlMensagemChkBx->setGeometry(5, 35 + alturaPainel, interna, AlturaPainelConfirmacao);
+    ChkBxConfirmacao->setGeometry(interna - 459 - 2, 2, 459, 18);
+    LblAbrirLocalArquivo->setGeometry(interna - 459 - 2, 3, 200, 16);
+    PnlBotoes->setGeometry(5, altura - 45, interna, 40);
+}
+
+void TFrmMensagem::DefineBotao(QPushButton* p_Botao, const QString& p_Legenda, int p_Resposta)
+{
+    p_Botao->setText(p_Legenda);
+    p_Botao->setProperty(PropResposta, p_Resposta);
+    p_Botao->show();
+}
+
+void TFrmMensagem::Prepara(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
+                           const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas,
+                           int p_BotaoPadrao, const QString& p_SQL)
+{
+    const auto [figura, botoes] = Decompoe(p_Tipo);
+    const bool legendas = p_Legendas.size() >= 2;
+    switch (botoes) {
+    case 1:
+        DefineBotao(BtnOpcao2, legendas ? '&' + p_Legendas[0] : "&Ok", 1);
+        DefineBotao(BtnOpcao3, legendas ? '&' + p_Legendas[1] : "&Cancelar", 2);
+        FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao2 : BtnOpcao3;
+        break;
+    case 3:
+        DefineBotao(BtnOpcao1, "&Sim", 6);
+        DefineBotao(BtnOpcao2, "&Não", 7);
+        DefineBotao(BtnOpcao3, "&Cancelar", 2);
+        FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao1
+                       : p_BotaoPadrao == 256 ? BtnOpcao2
+                       : p_BotaoPadrao == 512 ? BtnOpcao3
+                                              : nullptr;
+        break;
+    case 4:
+        DefineBotao(BtnOpcao2, legendas ? '&' + p_Legendas[0] : "&Sim", 6);
+        DefineBotao(BtnOpcao3, legendas ? '&' + p_Legendas[1] : "&Não", 7);
+        FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao2 : BtnOpcao3;
+        break;
+    case 5:
+        DefineBotao(BtnOpcao2, "&Repetir", 4);
+        DefineBotao(BtnOpcao3, "&Cancelar", 2);
+        FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao2 : BtnOpcao3;
+        break;
+    default:
+        // Ok, and the kinds without buttons of their own: a window that
+        // cannot be answered would block the display, so they get Ok too.
+        DefineBotao(BtnOpcao3, "&Ok", 1);
+        FBotaoPadrao = BtnOpcao3;
+        TmrTempoEspera->setInterval(std::max(0, p_TempoEspera));
+        break;
+    }
+    for (QPushButton* botao : {BtnOpcao1, BtnOpcao2, BtnOpcao3})
+        botao->setDefault(botao == FBotaoPadrao);
+
+    ImgMensagem->setPixmap(Icone(figura));
+    MmMensagem->setPlainText(TextoDoMemo(p_Mensagem));
+    LblNumeroMensagem->setText(QString::number(p_Numero));
+    ChkBxConfirmacao->setText(p_Confirmacao);
+    FArquivo = p_Arquivo;
+    FSQL = p_SQL;
+    SpdBtnSQL->setVisible(!p_SQL.isEmpty());
+}
+
+void TFrmMensagem::showEvent(QShowEvent* p_Evento)
+{
+    QDialog::showEvent(p_Evento);
+    FormShow();
+}
+
+void TFrmMensagem::FormShow()
+{
+    ChkBxConfirmacao->hide();
+    LblAbrirLocalArquivo->hide();
+    PnlMensagemChkBx->hide();
+    bool comPainel = false;
+    if (!ChkBxConfirmacao->text().isEmpty()) {
+        ChkBxConfirmacao->show();
+        comPainel = true;
+        for (QPushButton* botao : {BtnOpcao1, BtnOpcao2, BtnOpcao3}) {
+            const int resposta = RespostaDe(botao);
+            if (botao->isVisible() && (resposta == 1 || resposta == 4 || resposta == 6))
+                botao->setEnabled(false);
+        }
+    } else if (!FArquivo.isEmpty()) {
+        LblAbrirLocalArquivo->show();
+        comPainel = true;
+    }
+    PnlMensagemChkBx->setVisible(comPainel);
+    if (TmrTempoEspera->interval() > 0)
+        TmrTempoEspera->start();
+
+    const int linhas = MmMensagem->document()->blockCount();
+    int crescimento = 0;
+    if (linhas > LinhasSemCrescer)
+        crescimento = std::min((linhas - LinhasSemCrescer) * PixelsPorLinha, AlturaMaxima - AlturaBase);
+    Posiciona(crescimento, comPainel);
+    if (const QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+
+    if (FBotaoPadrao == BtnOpcao3) {
+        if (BtnOpcao3->isVisible() && BtnOpcao3->isEnabled())
+            BtnOpcao3->setFocus();
+    } else if (FBotaoPadrao == BtnOpcao2 && BtnOpcao2->isVisible() && BtnOpcao2->isEnabled()) {
+        BtnOpcao2->setFocus();
+    } else if (FBotaoPadrao == BtnOpcao1 && BtnOpcao1->isVisible() && BtnOpcao1->isEnabled()) {
+        BtnOpcao1->setFocus();
+    }
+    repaint();
+}
+
+void TFrmMensagem::BtnOkCancelar_OkClick(QPushButton* p_Botao)
+{
+    TmrTempoEspera->stop();
+    Resposta = ChkBxConfirmacao->isChecked() ? 10 : RespostaDe(p_Botao);
+    TagMensagem = Resposta;
+    close();
+}
+
+void TFrmMensagem::ChkBxConfirmacaoClick()
+{
+    for (QPushButton* botao : {BtnOpcao1, BtnOpcao2, BtnOpcao3}) {
+        const int resposta = RespostaDe(botao);
+        if (resposta == 1 || resposta == 4 || resposta == 6)
+            botao->setEnabled(ChkBxConfirmacao->isChecked());
+    }
+}
+
+void TFrmMensagem::LblAbrirLocalArquivoClick()
+{
+    TSistema::Instancia().AbreEndereco(QUrl::fromLocalFile(FArquivo));
+    Resposta = 1;
+    TagMensagem = 1;
+    close();
+}
+
+QString TFrmMensagem::EnderecoAjuda() const
+{
+    const QString arquivo = PastaDoExecutavel() + "TAVOR_CLIENTE.INI";
+    QString base = TIniFile(arquivo).ReadString("PARÂMETROS", "AJUDA", QString());
+    if (base.isEmpty())
+        base = TAVOR_AJUDA_BASE;
+    return base + "/mensagem" + LblNumeroMensagem->text().trimmed() + ".htm";
+}
+
+void TFrmMensagem::SpdBtnAjudaClick()
+{
+    if (!QFileInfo::exists(PastaDoExecutavel() + "TAVOR_CLIENTE.INI")) {
+        TSistema::Instancia().AvisoInformacao("Não foi possível localizar o arquivo TAVOR_CLIENTE.INI", "TAVOR");
+        return;
+    }
+    TSistema::Instancia().AbreEndereco(QUrl(EnderecoAjuda()));
+}
+
+void TFrmMensagem::SpdBtnCopiarMensagemClick()
+{
+    QApplication::clipboard()->setText(MmMensagem->toPlainText());
+    TSistema::Instancia().AvisoInformacao("Mensagem copiada para área de transferência.", "TAVOR");
+}
+
+void TFrmMensagem::SpdBtnSQLClick()
+{
+    QApplication::clipboard()->setText(FSQL);
+    TSistema::Instancia().AvisoInformacao("Código SQL copiado para área de transferência.", "TAVOR");
+}
+
+void TFrmMensagem::SpdBtnEnviarEmailClick()
+{
+    QString comentario;
+    do {
+        bool ok = false;
+        comentario = QInputDialog::getText(this, "TAVOR", "Mensagem", QLineEdit::Normal, QString(), &ok);
+        if (!ok)
+            return;
+    } while (comentario.isEmpty());
+    // No support mail account is configured on a display workstation, and a
+    // send without an account ends here, as the sender itself would end it.
+}
+
+void TFrmMensagem::closeEvent(QCloseEvent* p_Evento)
+{
+    if (Resposta > 0)
+        QDialog::closeEvent(p_Evento);
+    else
+        p_Evento->ignore();
+}
+
+void TFrmMensagem::reject()
+{
+    // Escape and the window manager's close do not answer the message.
+    if (Resposta > 0)
+        QDialog::reject();
+}
+
+void TFrmMensagem::FormKeyDown(QKeyEvent* p_Evento)
+{
+    if (BtnOpcao3->isVisible() && RespostaDe(BtnOpcao3) == 1) {
+        BtnOkCancelar_OkClick(BtnOpcao3);
+        return;
+    }
+    if (focusWidget() == MmMensagem)
+        focusNextChild();
+    p_Evento->ignore();
+}
+
+bool TFrmMensagem::eventFilter(QObject* p_Objeto, QEvent* p_Evento)
+{
+    if (p_Evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(p_Evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            FormKeyDown(tecla);
+            if (Resposta > 0)
+                return true;
+        }
+    }
+    if (p_Objeto == LblAbrirLocalArquivo) {
+        if (p_Evento->type() == QEvent::Enter || p_Evento->type() == QEvent::Leave) {
+            const bool sobre = p_Evento->type() == QEvent::Enter;
+            QFont fonte = LblAbrirLocalArquivo->font();
+            fonte.setUnderline(sobre);
+            LblAbrirLocalArquivo->setFont(fonte);
+            Pinta(LblAbrirLocalArquivo, Qt::white, sobre ? QColor(0x00, 0x00, 0x80) : Qt::black);
+        } else if (p_Evento->type() == QEvent::MouseButtonRelease) {
+            LblAbrirLocalArquivoClick();
+            return true;
+        }
+    }
+    const bool cabecalho = p_Objeto == JvGHPnlTitulo || p_Objeto == LblTitulo
+                           || (p_Objeto->parent() == JvGHPnlTitulo && qobject_cast<QFrame*>(p_Objeto));
+    if (cabecalho) {
+        auto* mouse = static_cast<QMouseEvent*>(p_Evento);
+        if (p_Evento->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            FArrasto = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        if (p_Evento->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+            move(mouse->globalPosition().toPoint() - FArrasto);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(p_Objeto, p_Evento);
 }

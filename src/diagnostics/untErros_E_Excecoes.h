@@ -1,7 +1,10 @@
-// The program's handler for exceptions that nobody else caught.
+// The program's handler for exceptions that nobody else caught, and the
+// forced restart through a small shell script.
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <exception>
@@ -12,5 +15,23 @@ extern std::atomic<bool> gv_ReiniciarSistema;
 class TErros_E_Excecoes
 {
 public:
+    // Lost or refused connections are shown (8 s), logged and end in a
+    // restart; anything else is dropped so that no box blocks the display.
+    // Safe to call from any thread: its window work runs in the window thread.
     void ManipulaExcecoes(QObject* p_Sender, const std::exception& p_E);
+    // Writes the restart script in the current folder, waits 10 s, starts it
+    // and ends this process. Throws when the script cannot be written.
+    void ForcaReiniciarSistema();
+
+    // The recognised case of an exception: 0 none, 1 lost connection,
+    // 2 remote read error, 3 connection refused.
+    static int Classifica(const std::exception& p_E);
+    // The lines of the restart script for this process.
+    static QStringList LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
+                                            const QString& p_NomeExecutavel, const QString& p_Script);
+    // Milliseconds the restart waits before starting the script.
+    static int EsperaReinicioMs();
+
+private:
+    void Trata(int p_Caso, const QString& p_Mensagem);
 };

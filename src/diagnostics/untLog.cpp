@@ -3,7 +3,12 @@
 #include "platform/IniFile.h"
 #include "platform/Sistema.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QScreen>
 #include <QFile>
 #include <QStringEncoder>
 
@@ -83,4 +88,121 @@ QStringList SeparaTexto(const QString& p_Texto)
             itens << item;
     }
     return itens;
+}
+
+bool SomenteNumeros(const QString& p_Texto)
+{
+    if (p_Texto.isEmpty())
+        return false;
+    for (QChar c : p_Texto)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+QString CompletaZeros(int p_Largura, int p_Decimais, double p_Numero)
+{
+    QString texto = QString("%1").arg(p_Numero, p_Largura, 'f', p_Decimais).trimmed();
+    texto.replace('.', FormatSettings().DecimalSeparator);
+    while (texto.size() < p_Largura)
+        texto.prepend('0');
+    return texto;
+}
+
+QString AlinhaDireita(const QString& p_Texto, int p_Largura)
+{
+    const QString aparado = p_Texto.trimmed();
+    if (aparado.size() > p_Largura)
+        return p_Texto;
+    return aparado.rightJustified(p_Largura, ' ');
+}
+
+QString DataHoraAnoMesDia(TDateTime p_DataHora)
+{
+    return DataAnoMesDia("/", p_DataHora) + " " + TimeToStr(p_DataHora);
+}
+
+TDateTime UltimoDiaMes(bool p_DiasUteis, TDateTime p_Data)
+{
+    const QDate data = TDateTimeParaData(p_Data);
+    QDate ultimo(data.year(), data.month(), data.daysInMonth());
+    if (p_DiasUteis) {
+        if (ultimo.dayOfWeek() == Qt::Sunday)
+            ultimo = ultimo.addDays(-2);
+        else if (ultimo.dayOfWeek() == Qt::Saturday)
+            ultimo = ultimo.addDays(-1);
+    }
+    return DataParaTDateTime(ultimo);
+}
+
+QString ImpressoraPadrao()
+{
+    try {
+        return QPrinterInfo::defaultPrinterName();
+    } catch (const std::exception& e) {
+        return "Erro ao carregar impressoras do Windows.\r\nVerifique se há impressoras instaladas e/ou\r\n"
+               "se existe uma impressora como padrão.\r\n"
+               + QString::fromLocal8Bit(e.what());
+    }
+}
+
+namespace {
+
+QByteArray Inicio(QIODevice& p_Stream, bool p_DoComeco)
+{
+    if (p_DoComeco)
+        p_Stream.seek(0);
+    const QByteArray bytes = p_Stream.read(14);
+    p_Stream.seek(0);
+    return bytes;
+}
+
+} // namespace
+
+bool StreamEhJPEG(QIODevice& p_Stream)
+{
+    if (p_Stream.size() == 0)
+        return false;
+    return Inicio(p_Stream, true).startsWith("\xFF\xD8");
+}
+
+bool StreamEhBitmap(QIODevice& p_Stream)
+{
+    return Inicio(p_Stream, false).startsWith("BM");
+}
+
+void FinalizaProcesso(const QString& p_Executavel)
+{
+    const QString nome = p_Executavel.trimmed();
+    if (nome.isEmpty())
+        return;
+    TSistema& sistema = TSistema::Instancia();
+    const bool comPasta = nome.contains('/');
+    bool proprio = false;
+    for (const auto& [id, executavel] : sistema.Processos()) {
+        const QString comparado = comPasta ? executavel : QFileInfo(executavel).fileName();
+        if (comparado.compare(nome, Qt::CaseInsensitive) != 0)
+            continue;
+        if (id == sistema.IdProcesso())
+            proprio = true;
+        else
+            sistema.TerminaProcesso(id);
+    }
+    if (proprio)
+        sistema.EncerraProcesso(0);
+}
+
+QPixmap CapturaTela()
+{
+    QScreen* tela = QGuiApplication::primaryScreen();
+    return tela ? tela->grabWindow(0) : QPixmap();
+}
+
+QByteArray CapturaTelaJPEG()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CapturaTela().save(&buffer, "JPEG", 75);
+    return bytes;
 }

@@ -52,6 +52,8 @@ void ThChamaSenha::run()
         const QString mensagem = QString::fromStdString(e.what());
         NaJanela([mensagem] { QMessageBox::warning(nullptr, "TAVOR", mensagem); });
     }
+    if (FJanela->gv_PararThread && FJanela->gv_ConsultaSenhas)
+        FJanela->gv_ConsultaSenhas->Close();
 }
 
 void ThChamaSenha::Ciclo()

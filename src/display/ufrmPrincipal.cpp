@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -30,6 +31,10 @@
 namespace {
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
+const QTime InicioReinicio(23, 59, 56);
+const QTime FimReinicio(23, 59, 59);
+// Powers the workstation off ten seconds after it is started.
+const QString ComandoDesligar = "sleep 10; systemctl poweroff";
 constexpr double FatorFonte = 0.85;
 
 // The menu icon: three bars on a transparent 32 × 34 picture.
@@ -447,6 +452,32 @@ void TFrmPrincipal::Timer1Timer()
 {
     const QDateTime agora = TSistema::Instancia().Agora();
     PnlHorario->SetCaption(agora.time().toString(FormatSettings().LongTimeFormat));
+    const bool janelaReinicio = agora.time() >= InicioReinicio && agora.time() < FimReinicio;
+    if (gv_Desligar) {
+        // The timer runs on only when this step ends without shutdown,
+        // restart or exception.
+        Timer1->stop();
+        bool continua = false;
+        const auto religa = qScopeGuard([&] {
+            if (continua)
+                Timer1->start();
+        });
+        if (gv_HorarioDesligar > 0 && HoraParaTDateTime(agora.time()) >= gv_HorarioDesligar) {
+            ParaExibicao();
+            TSistema::Instancia().IniciaDestacado("/bin/sh", {"-c", ComandoDesligar}, "/");
+        } else if (janelaReinicio) {
+            ParaExibicao();
+            gvo_Excecoes.ForcaReiniciarSistema();
+            return;
+        } else {
+            continua = true;
+        }
+    } else if (janelaReinicio) {
+        Timer1->stop();
+        ParaExibicao();
+        gvo_Excecoes.ForcaReiniciarSistema();
+        return;
+    }
     // The preferential banner blinks while it shows text; its tag is the phase.
     if (!PnlPreferencial->Caption().isEmpty()) {
         if (PnlPreferencial->Tag == 0) {
@@ -457,6 +488,15 @@ void TFrmPrincipal::Timer1Timer()
             PnlPreferencial->Tag = 0;
         }
     }
+}
+
+void TFrmPrincipal::ParaExibicao()
+{
+    gv_PararThread = true;
+    // A running poller closes the result set itself on its way out, so that
+    // the close never overlaps one of its steps.
+    if (!PollerAtivo() && gv_ConsultaSenhas)
+        gv_ConsultaSenhas->Close();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)

@@ -91,8 +91,11 @@ public:
 
     void LimpaTodosLabelSenha();
     void ipodeSenhasChamadas1Click();
-    // Every second: the clock and the blinking banner.
+    // Every second: the clock, the blinking banner, and the day's end (the
+    // restart just before midnight, the shutdown at the configured hour).
     void Timer1Timer();
+    // Stops the poller and closes the called-ticket query.
+    void ParaExibicao();
 
     // The called-ticket query of a day for the quoted sigla list (may be empty).
     static QString SQLSenhasChamadas(TDateTime p_Data, const QString& p_Letras);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -10,6 +12,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -102,6 +105,43 @@ bool TSistema::AjustaRelogio(const QDateTime& p_Momento)
 void TSistema::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
 {
     QMessageBox::critical(nullptr, p_Titulo, p_Texto);
+}
+
+void TSistema::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
+{
+    QMessageBox::information(nullptr, p_Titulo, p_Texto);
+}
+
+void TSistema::AbreEndereco(const QUrl& p_Endereco)
+{
+    QDesktopServices::openUrl(p_Endereco);
+}
+
+QList<QPair<qint64, QString>> TSistema::Processos()
+{
+    QList<QPair<qint64, QString>> processos;
+    const QDir proc("/proc");
+    for (const QString& nome : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 id = nome.toLongLong(&numero);
+        if (!numero)
+            continue;
+        // Processes of other users cannot be read: they are skipped.
+        const QString executavel = QFileInfo(proc.filePath(nome + "/exe")).symLinkTarget();
+        if (!executavel.isEmpty())
+            processos.append({id, executavel});
+    }
+    return processos;
+}
+
+qint64 TSistema::IdProcesso()
+{
+    return QCoreApplication::applicationPid();
+}
+
+void TSistema::TerminaProcesso(qint64 p_Id)
+{
+    ::kill(pid_t(p_Id), SIGKILL);
 }
 
 void TSistema::EncerraProcesso(int p_Codigo)

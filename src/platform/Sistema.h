@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QUrl>
 
 class TSistema
 {
@@ -34,6 +37,15 @@ public:
     virtual bool AjustaRelogio(const QDateTime& p_Momento);
     // A plain system message box with an error icon, shown before any window.
     virtual void AvisoErro(const QString& p_Texto, const QString& p_Titulo);
+    // A plain system message box with the information icon.
+    virtual void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo);
+    // Opens a web address or a file with the desktop's default program.
+    virtual void AbreEndereco(const QUrl& p_Endereco);
+    // Running processes: process id and the full path of its executable.
+    virtual QList<QPair<qint64, QString>> Processos();
+    virtual qint64 IdProcesso();
+    // Ends another process at once.
+    virtual void TerminaProcesso(qint64 p_Id);
     // Ends the process at once with the exit code.
     [[noreturn]] virtual void EncerraProcesso(int p_Codigo);
 };

@@ -58,6 +58,24 @@ void TSistemaTeste::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
     Avisos << p_Titulo + ": " + p_Texto;
 }
 
+void TSistemaTeste::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
+{
+    std::lock_guard trava(Trava);
+    Informacoes << p_Titulo + ": " + p_Texto;
+}
+
+void TSistemaTeste::AbreEndereco(const QUrl& p_Endereco)
+{
+    std::lock_guard trava(Trava);
+    Enderecos << p_Endereco;
+}
+
+void TSistemaTeste::TerminaProcesso(qint64 p_Id)
+{
+    std::lock_guard trava(Trava);
+    Terminados << p_Id;
+}
+
 void TSistemaTeste::EncerraProcesso(int p_Codigo)
 {
     throw TEncerramentoTeste(p_Codigo);

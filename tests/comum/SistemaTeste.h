@@ -32,6 +32,12 @@ public:
     bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString& p_Pasta) override;
     bool AjustaRelogio(const QDateTime& p_Momento) override;
     void AvisoErro(const QString& p_Texto, const QString& p_Titulo) override;
+    void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo) override;
+    void AbreEndereco(const QUrl& p_Endereco) override;
+    QString CaminhoExecutavel() override { return Executavel.isEmpty() ? TSistema::CaminhoExecutavel() : Executavel; }
+    QList<QPair<qint64, QString>> Processos() override { return ProcessosFalsos; }
+    qint64 IdProcesso() override { return IdFalso; }
+    void TerminaProcesso(qint64 p_Id) override;
     [[noreturn]] void EncerraProcesso(int p_Codigo) override;
 
     // Waits are divided by this (1 keeps them whole).
@@ -47,6 +53,14 @@ public:
     QStringList Iniciados;
     QList<QDateTime> Relogios;
     QList<int> Esperas;
+    QStringList Informacoes;
+    QList<QUrl> Enderecos;
+    QList<qint64> Terminados;
+
+    // What the program sees of the machine's processes.
+    QString Executavel;
+    QList<QPair<qint64, QString>> ProcessosFalsos;
+    qint64 IdFalso = 1000;
 
     int QuantidadeSons();
 

@@ -1,0 +1,181 @@
+#include "comum/SistemaTeste.h"
+#include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untErros_E_Excecoes.h"
+#include "platform/SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <ibase.h>
+#include <iberror.h>
+
+TEST(ManipulaExcecoes, Classificacao)
+{
+    struct Caso { std::function<void()> lanca; int caso; };
+    const Caso casos[] = {
+        {[] { throw EDatabaseError("Unable to complete network request to host \"srv\".", isc_network_error); }, 1},
+        {[] { throw EDatabaseError("Error reading data from the connection.", isc_net_read_err); }, 1},
+        {[] { throw EDatabaseError("Error writing data to the connection.", isc_net_write_err); }, 1},
+        {[] { throw EDatabaseError("connection shutdown", isc_att_shutdown); }, 1},
+        {[] { throw Exception("Unable to complete network request; Connection refused"); }, 1},
+        {[] { throw Exception("Remote error: Error reading data from the connection"); }, 2},
+        {[] { throw Exception("Socket: Connection refused"); }, 3},
+        {[] { throw Exception("socket: connection refused"); }, 0},
+        {[] { throw EDatabaseError("Column unknown", isc_dsql_field_err); }, 0},
+        {[] { throw EConvertError("'x' is not a valid integer value"); }, 0},
+        {[] { throw Exception(""); }, 0},
+        {[] { throw std::runtime_error("Connection refused"); }, 3},
+    };
+    for (const Caso& c : casos) {
+        try {
+            c.lanca();
+        } catch (const std::exception& e) {
+            EXPECT_EQ(TErros_E_Excecoes::Classifica(e), c.caso) << e.what();
+        }
+    }
+}
+
+class Reinicio : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Anterior = QDir::currentPath();
+        QDir().mkpath(Pasta.filePath("programa"));
+        QDir().mkpath(Pasta.filePath("atual"));
+        Sistema->Executavel = Pasta.filePath("programa/tavor_monitor_senha");
+        Sistema->IdFalso = 4242;
+        Sistema->ProcessosFalsos = {{4242, Sistema->Executavel}};
+        QDir::setCurrent(Pasta.filePath("atual"));
+        DefineInterceptadorMensagem([this](const TMensagemExibida& p_M) {
+            Mensagens.push_back(p_M);
+            return 1;
+        });
+        gv_ReiniciarSistema = true;
+    }
+    void TearDown() override
+    {
+        DefineInterceptadorMensagem({});
+        QDir::setCurrent(Anterior);
+    }
+    QStringList Scripts() const { return QDir(Pasta.filePath("atual")).entryList({"*.sh"}, QDir::Files); }
+    QString Log() const
+    {
+        QFile arquivo(Pasta.filePath("programa/LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
+        arquivo.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(arquivo.readAll());
+    }
+
+    QTemporaryDir Pasta;
+    TSistemaInstalado Sistema{Pasta.filePath("programa")};
+    QString Anterior;
+    std::vector<TMensagemExibida> Mensagens;
+    TErros_E_Excecoes Excecoes;
+};
+
+TEST_F(Reinicio, ConexaoPerdidaMostraRegistraEReinicia)
+{
+    const EDatabaseError erro("Error reading data from the connection.", isc_net_read_err);
+    EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, erro), TEncerramentoTeste);
+    ASSERT_EQ(Mensagens.size(), 1u);
+    EXPECT_EQ(Mensagens[0].Mensagem, "A conexão com o Servidor foi perdida.\r\nVerifique sua conexão de rede e tente "
+                                     "novamente.\r\n\r\nError reading data from the connection.");
+    EXPECT_EQ(Mensagens[0].Tipo, 16);
+    EXPECT_EQ(Mensagens[0].TempoEspera, 8000);
+    EXPECT_TRUE(Log().contains("  Connection refused: Error reading data from the connection.\r\n"));
+    // Script in the old current folder, a 10 s wait, the script started, then the end.
+    const QStringList scripts = Scripts();
+    ASSERT_EQ(scripts.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{4}\\.sh$").match(scripts.front()).hasMatch()) << scripts.front().toStdString();
+    EXPECT_EQ(Sistema->Esperas.back(), 10000);
+    ASSERT_EQ(Sistema->Iniciados.size(), 1);
+    EXPECT_EQ(Sistema->Iniciados.front(), "/bin/sh " + Pasta.filePath("atual/" + scripts.front()));
+    EXPECT_EQ(QDir::currentPath(), Pasta.filePath("programa"));
+}
+
+TEST_F(Reinicio, LeituraRemotaSoRegistraERecusadaMostraOutroTexto)
+{
+    EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, Exception("Remote error: Error reading data from the connection")),
+                 TEncerramentoTeste);
+    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_TRUE(Log().contains("  Remote error: Error reading data from the connection\r\n"));
+
+    gv_ReiniciarSistema = false; // terminate instead: no script
+    QDir::setCurrent(Pasta.filePath("atual"));
+    for (const QString& s : Scripts())
+        QFile::remove(Pasta.filePath("atual/" + s));
+    EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, Exception("Connection refused")), TEncerramentoTeste);
+    ASSERT_EQ(Mensagens.size(), 1u);
+    EXPECT_TRUE(Mensagens[0].Mensagem.startsWith("Não foi possível se conectar com o servidor.\r\n"));
+    EXPECT_TRUE(Scripts().isEmpty());
+}
+
+TEST_F(Reinicio, OutrosErrosSaoIgnorados)
+{
+    Excecoes.ManipulaExcecoes(nullptr, EConvertError("'abc' is not a valid integer value"));
+    Excecoes.ManipulaExcecoes(nullptr, Exception(""));
+    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_TRUE(Scripts().isEmpty());
+}
+
+TEST_F(Reinicio, PastaSemEscritaLancaENaoEncerra)
+{
+    // Nobody, root included, creates files in /proc.
+    QDir::setCurrent("/proc");
+    EXPECT_THROW(Excecoes.ForcaReiniciarSistema(), Exception);
+    EXPECT_TRUE(Sistema->Iniciados.isEmpty());
+    EXPECT_TRUE(Sistema->Terminados.isEmpty());
+}
+
+TEST(ScriptDeReinicio, LinhasEExecucao)
+{
+    QTemporaryDir pasta;
+    const QString programa = pasta.filePath("prog dir");
+    QDir().mkpath(programa);
+    // A stand-in program that notes it ran, from which folder.
+    QFile substituto(programa + "/tavor_monitor_senha");
+    substituto.open(QIODevice::WriteOnly);
+    substituto.write("#!/bin/sh\npwd > ran.txt\n");
+    substituto.close();
+    substituto.setPermissions(QFileDevice::Permissions(0x7700));
+
+    // The old copy: a process that is still running when the script starts.
+    QProcess antigo;
+    antigo.start("sleep", {"0.5"});
+    ASSERT_TRUE(antigo.waitForStarted());
+    const QString script = pasta.filePath("1A2B.sh");
+    const QStringList linhas =
+        TErros_E_Excecoes::LinhasScriptReinicio(antigo.processId(), programa, "tavor_monitor_senha", script);
+    EXPECT_EQ(linhas, (QStringList{
+                          "#!/bin/sh",
+                          "# Restarts TAVOR_MONITOR_SENHA once the old copy has ended, then removes itself.",
+                          "while kill -0 " + QString::number(antigo.processId())
+                              + " 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' /proc/"
+                              + QString::number(antigo.processId()) + "/status; do sleep 0.2; done",
+                          "cd '" + programa + "' || exit 1",
+                          "'./tavor_monitor_senha' >/dev/null 2>&1 &",
+                          "rm -f '" + script + "'",
+                      }));
+    QFile arquivo(script);
+    arquivo.open(QIODevice::WriteOnly);
+    arquivo.write((linhas.join('\n') + '\n').toUtf8());
+    arquivo.close();
+
+    QProcess sh;
+    sh.start("/bin/sh", {script});
+    ASSERT_TRUE(sh.waitForStarted());
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(programa + "/ran.txt")); // still waiting for the old copy
+    ASSERT_TRUE(sh.waitForFinished(10000));
+    EXPECT_TRUE(antigo.waitForFinished(1000));
+    QTRY_VERIFY(QFile::exists(programa + "/ran.txt"));
+    EXPECT_FALSE(QFile::exists(script));
+    QFile saida(programa + "/ran.txt");
+    saida.open(QIODevice::ReadOnly);
+    EXPECT_EQ(saida.readAll().trimmed(), programa.toUtf8());
+}

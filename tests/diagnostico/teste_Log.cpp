@@ -1,0 +1,168 @@
+#include "comum/SistemaTeste.h"
+#include "data/untInfoConexao.h"
+#include "diagnostics/untLog.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Le(const QString& p_Caminho)
+{
+    QFile arquivo(p_Caminho);
+    arquivo.open(QIODevice::ReadOnly);
+    return arquivo.readAll();
+}
+
+} // namespace
+
+class Log : public ::testing::Test
+{
+protected:
+    QTemporaryDir Pasta;
+    TSistemaInstalado Sistema{Pasta.path()};
+    QString Arquivo(const char* p_Dia) const { return Pasta.filePath(QString("LOG/Log_") + p_Dia + ".txt"); }
+};
+
+TEST_F(Log, LinhaComHoraDoisBrancosECRLF)
+{
+    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(14, 3, 27));
+    GravaLog("primeira", "S");
+    GravaLog("Conexão Não Remota", "S");
+    GravaLog("Aviso: SISTEMA FINALIZADO", "S");
+    EXPECT_EQ(Le(Arquivo("07032026")),
+              "14:03:27  primeira\r\n14:03:27  Conex\xE3o N\xE3o Remota\r\n14:03:27  Aviso: SISTEMA FINALIZADO\r\n   \r\n");
+    // A new day starts a new file.
+    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 8), QTime(0, 0, 1));
+    GravaLog("outro dia", "S");
+    EXPECT_EQ(Le(Arquivo("08032026")), "00:00:01  outro dia\r\n");
+}
+
+TEST_F(Log, ChaveDesligadaNaoTocaODisco)
+{
+    for (const char* chave : {"N", "s", "", "SIM"})
+        GravaLog("nada", chave);
+    EXPECT_FALSE(QDir(Pasta.filePath("LOG")).exists());
+    GravaLog("algo", "S");
+    EXPECT_TRUE(QDir(Pasta.filePath("LOG")).exists());
+}
+
+TEST_F(Log, PastaQueNaoPodeSerCriadaLancaErro)
+{
+    QFile bloqueio(Pasta.filePath("LOG"));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly)); // a file where the folder should be
+    bloqueio.close();
+    EXPECT_THROW(GravaLog("linha", "S"), Exception);
+}
+
+TEST_F(Log, DuasThreadsNaoPerdemNemMisturamLinhas)
+{
+    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(10, 0));
+    auto escreve = [](QChar p_Letra) {
+        for (int i = 0; i < 1000; ++i)
+            GravaLog(QString(40, p_Letra) + QString::number(i), "S");
+    };
+    QThread* outra = QThread::create(escreve, QChar('B'));
+    outra->start();
+    escreve('A');
+    outra->wait();
+    delete outra;
+    const QList<QByteArray> linhas = Le(Arquivo("07032026")).split('\n');
+    int a = 0, b = 0;
+    for (const QByteArray& linha : linhas) {
+        if (linha.isEmpty())
+            continue;
+        ASSERT_TRUE(linha.endsWith('\r')) << linha.toStdString();
+        ASSERT_TRUE(linha.startsWith("10:00:00  ")) << linha.toStdString();
+        const QByteArray texto = linha.mid(10, 40);
+        if (texto == QByteArray(40, 'A'))
+            ++a;
+        else if (texto == QByteArray(40, 'B'))
+            ++b;
+        else
+            ADD_FAILURE() << "mixed line: " << linha.toStdString();
+    }
+    EXPECT_EQ(a, 1000);
+    EXPECT_EQ(b, 1000);
+}
+
+TEST(ChaveDoLog, TrintaDiasDeUmLadoOuDoOutro)
+{
+    const TDateTime hoje = DataParaTDateTime(QDate(2026, 12, 12));
+    struct Caso { const char* ativo; QString data; const char* esperado; };
+    const Caso casos[] = {
+        {"S", "12/12/2026", "S"}, {"S", "12/11/2026", "S"}, {"S", "11/11/2026", "N"},
+        {"S", "11/01/2027", "S"}, {"S", "12/01/2027", "N"}, {"S", "", "N"},
+        {"S", "0", "N"},          {"S", "31/02/2026", "N"}, {"s", "12/12/2026", "s"},
+        {"", "12/12/2026", "N"},  {"N", "12/12/2026", "N"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TInfoConexao::CalculaLogAtivo(c.ativo, c.data, hoje), c.esperado) << c.ativo << " " << c.data.toStdString();
+}
+
+TEST(RotinasPequenas, TextoENumeros)
+{
+    EXPECT_TRUE(SomenteNumeros("0123"));
+    EXPECT_FALSE(SomenteNumeros(""));
+    EXPECT_FALSE(SomenteNumeros("12a"));
+    EXPECT_FALSE(SomenteNumeros(" 12"));
+    EXPECT_FALSE(SomenteNumeros("١٢")); // other scripts' digits are not 0-9
+    EXPECT_EQ(CompletaZeros(5, 0, 42), "00042");
+    EXPECT_EQ(CompletaZeros(6, 2, 3.5), "003,50");
+    EXPECT_EQ(CompletaZeros(2, 0, 12345), "12345");
+    EXPECT_EQ(AlinhaDireita(" ab ", 4), "  ab");
+    EXPECT_EQ(AlinhaDireita("abcdef", 4), "abcdef");
+}
+
+TEST(RotinasPequenas, Datas)
+{
+    const auto data = [](int a, int m, int d) { return DataParaTDateTime(QDate(a, m, d)); };
+    EXPECT_EQ(UltimoDiaMes(false, data(2024, 2, 10)), data(2024, 2, 29));
+    EXPECT_EQ(UltimoDiaMes(true, data(2026, 5, 3)), data(2026, 5, 29));  // 31/05 is a Sunday
+    EXPECT_EQ(UltimoDiaMes(true, data(2026, 1, 3)), data(2026, 1, 30));  // 31/01 is a Saturday
+    EXPECT_EQ(UltimoDiaMes(true, data(2026, 3, 3)), data(2026, 3, 31));  // a Tuesday stays
+    EXPECT_EQ(DataHoraAnoMesDia(data(2022, 1, 18) + 0.5), "2022/01/18 12:00:00");
+}
+
+TEST(RotinasPequenas, CabecalhosDeImagem)
+{
+    QByteArray jpeg("\xFF\xD8\xFF\xE0rest-of-it", 14);
+    QBuffer fluxo(&jpeg);
+    fluxo.open(QIODevice::ReadOnly);
+    fluxo.seek(5);
+    EXPECT_TRUE(StreamEhJPEG(fluxo));
+    EXPECT_EQ(fluxo.pos(), 0);
+    EXPECT_FALSE(StreamEhBitmap(fluxo));
+    QByteArray bmp("BM and more bytes");
+    QBuffer outro(&bmp);
+    outro.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(StreamEhBitmap(outro));
+    EXPECT_FALSE(StreamEhJPEG(outro));
+    QByteArray vazio;
+    QBuffer nada(&vazio);
+    nada.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(StreamEhJPEG(nada));
+}
+
+TEST(FinalizaProcesso, NomeOuCaminhoSemDiferencaDeCaixaEsteUltimo)
+{
+    QTemporaryDir pasta;
+    TSistemaInstalado sistema(pasta.path());
+    sistema->IdFalso = 99;
+    sistema->ProcessosFalsos = {{10, "/opt/tavor/tavor_monitor_senha"}, {11, "/opt/tavor/TAVOR_MONITOR_SENHA"},
+                                {12, "/outra/tavor_monitor_senha"}, {13, "/usr/bin/bash"}};
+    FinalizaProcesso("/opt/tavor/tavor_monitor_senha");
+    EXPECT_EQ(sistema->Terminados, (QList<qint64>{10, 11})); // the other folder does not match
+    sistema->Terminados.clear();
+    sistema->IdFalso = 10;
+    EXPECT_THROW(FinalizaProcesso("TAVOR_monitor_senha"), TEncerramentoTeste); // this process ends last
+    EXPECT_EQ(sistema->Terminados, (QList<qint64>{11, 12}));
+    sistema->Terminados.clear();
+    FinalizaProcesso("  ");
+    FinalizaProcesso("bash-nao");
+    EXPECT_TRUE(sistema->Terminados.isEmpty());
+}
