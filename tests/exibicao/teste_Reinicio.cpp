@@ -1,0 +1,95 @@
+// The real display loses its server and restarts itself through its script.
+#include "comum/BancoTeste.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Processes running the executable at p_Caminho.
+QList<qint64> ProcessosDe(const QString& p_Caminho)
+{
+    QList<qint64> ids;
+    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 id = nome.toLongLong(&numero);
+        if (numero && QFileInfo("/proc/" + nome + "/exe").symLinkTarget() == p_Caminho)
+            ids << id;
+    }
+    return ids;
+}
+
+bool Servidor(const QStringList& p_Argumentos)
+{
+    QProcess script;
+    script.start(QString(TAVOR_DIR_FONTE) + "/scripts/servidor_firebird.sh", p_Argumentos);
+    return script.waitForFinished(60000) && script.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
+{
+    if (!BancoTeste::ServidorDisponivel())
+        GTEST_SKIP() << "The Firebird server on 127.0.0.1 was not started (run the test script).";
+    const QString senha = BancoTeste::SenhaServidor();
+    const QString banco = BancoTeste::CriaBancoServidor("reinicio.fdb");
+
+    QTemporaryDir pasta;
+    const QString executavel = pasta.filePath("tavor_monitor_senha");
+    const QString bin = QCoreApplication::applicationDirPath();
+    ASSERT_TRUE(QFile::copy(bin + "/tavor_monitor_senha", executavel));
+    QFile::setPermissions(executavel, QFileDevice::Permissions(0x7700));
+    QFile::link(bin + "/firebird", pasta.filePath("firebird"));
+    BancoTeste::EscreveConexao(pasta.path(), "127.0.0.1", banco.mid(QString("127.0.0.1:").size()), senha);
+
+    QProcess exibicao;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "300");
+    ambiente.remove("FIREBIRD");
+    exibicao.setProcessEnvironment(ambiente);
+    exibicao.setWorkingDirectory(pasta.path());
+    exibicao.start(executavel, {});
+    ASSERT_TRUE(exibicao.waitForStarted());
+    const qint64 antigo = exibicao.processId();
+    QTest::qWait(3000); // up and polling
+
+    ASSERT_TRUE(Servidor({"parar"}));
+    // The lost connection is shown for 8 s, logged, and the script runs.
+    bool scriptVisto = false;
+    QList<qint64> novos;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 40000) {
+        if (!QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
+            scriptVisto = true;
+        novos = ProcessosDe(executavel);
+        novos.removeAll(antigo);
+        if (!novos.isEmpty() && exibicao.state() == QProcess::NotRunning
+            && QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
+            break;
+        QTest::qWait(20);
+    }
+    const bool servidorDeVolta = Servidor({"iniciar", senha});
+    for (qint64 id : ProcessosDe(executavel))
+        ::kill(pid_t(id), SIGKILL);
+
+    EXPECT_TRUE(scriptVisto);
+    EXPECT_EQ(exibicao.state(), QProcess::NotRunning);
+    EXPECT_EQ(exibicao.exitCode(), 0);
+    EXPECT_EQ(novos.size(), 1) << "a new copy of the program runs";
+    EXPECT_TRUE(QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty()) << "the script removed itself";
+    QFile log(pasta.filePath("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
+    log.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(log.readAll().contains("  Connection refused: "));
+    EXPECT_TRUE(servidorDeVolta);
+}
