@@ -1,8 +1,25 @@
-// The footer marquee: a line of text that scrolls across the control.
+// The footer marquee: one line of text scrolling across the control, fading
+// out toward both edges. The text is rendered once into a strip (a blank of
+// one control width, the text, another blank); each frame copies the back
+// picture (the font colour with the fade columns), draws the strip over it
+// leaving the text's pixels open, and shows the result.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+#include <stdexcept>
+
+enum class TTextLayout { tlTop, tlCenter, tlBottom };
+enum class TTextDirection { tdLeftToRight, tdRightToLeft };
+
+class ERangeError : public std::range_error
+{
+public:
+    using std::range_error::range_error;
+};
 
 class TALScrollingText : public QWidget
 {
@@ -10,29 +27,60 @@ class TALScrollingText : public QWidget
 public:
     TALScrollingText(QWidget* p_Pai, const QString& p_Nome);
 
-    QString Text() const { return FTexto; }
+    QString Text() const { return fText; }
     void SetText(const QString& p_Texto);
     // Milliseconds between two steps.
-    int Speed() const { return FVelocidade; }
+    int Speed() const { return fSpeed; }
     void SetSpeed(int p_Velocidade);
+    QColor BackgroundColor() const { return fBackgroundColor; }
+    void SetBackgroundColor(const QColor& p_Cor);
+    int EdgeFadeWidth() const { return fEdgeFadeWidth; }
+    void SetEdgeFadeWidth(int p_Largura);
+    TTextLayout Layout() const { return fLayout; }
+    void SetLayout(TTextLayout p_Layout);
+    TTextDirection TextDirection() const { return fTextDirection; }
+    void SetTextDirection(TTextDirection p_Direcao);
     // Pixels moved per step.
-    int PixelJump() const { return FPasso; }
-    void SetPixelJump(int p_Passo) { FPasso = p_Passo; }
+    int PixelJump() const { return fPixelJump; }
+    void SetPixelJump(int p_Passo) { fPixelJump = p_Passo; }
+    // A disabled marquee keeps its timer but neither moves nor repaints.
     bool Enabled() const { return FAtivo; }
-    void SetEnabled(bool p_Ativo);
-    int Posicao() const { return FPosicao; }
+    void SetEnabled(bool p_Ativo) { FAtivo = p_Ativo; }
+    bool Visible() const { return fVisible; }
+    void SetVisible(bool p_Visivel);
+    QColor CorFonte() const { return palette().color(QPalette::WindowText); }
+    void SetCorFonte(const QColor& p_Cor);
+
+    int Position = 0;
+    int LarguraFaixa() const { return WholeBitmap.width(); }
+    // The colour of fade step p_Passo of p_Passos, from p_De to p_Para.
+    static QColor CorDoDegrade(const QColor& p_De, const QColor& p_Para, int p_Passo, int p_Passos);
+    // One timer step.
+    void Avanca();
+    // Composes the frame at the current position; Quadro is the result.
+    void Compoe();
+    const QImage& Quadro() const { return DrawnBitmap; }
 
 protected:
     void paintEvent(QPaintEvent* p_Evento) override;
+    void resizeEvent(QResizeEvent* p_Evento) override;
+    void changeEvent(QEvent* p_Evento) override;
 
 private:
-    void Avanca();
-    int LarguraTexto() const;
+    void Reconstroi();
+    void PosicaoInicial();
 
-    QString FTexto;
-    int FVelocidade = 5;
-    int FPasso = 1;
-    bool FAtivo = false;
-    int FPosicao = 0; // left edge of the text, from the control's left
-    QTimer FTimer;
+    QString fText = "Text";
+    QTimer Timer;
+    int fSpeed = 50;
+    QColor fBackgroundColor;
+    QImage BackBitmap;
+    QImage DrawnBitmap;
+    QImage WholeBitmap; // key-coloured pixels are transparent
+    int fEdgeFadeWidth = 15;
+    TTextLayout fLayout = TTextLayout::tlCenter;
+    TTextDirection fTextDirection = TTextDirection::tdLeftToRight;
+    int fPixelJump = 1;
+    bool fVisible = true;
+    bool FAtivo = true;
 };

@@ -164,12 +164,9 @@ void TFrmPrincipal::CriaControles()
     ALScrollingText1 = new TALScrollingText(PnlSenhaChamadas, "ALScrollingText1");
     ALScrollingText1->setGeometry(0, 212, 782, 19);
     DefineFonte(ALScrollingText1, "Cambria", 19, true, CorTextoJanela());
-    {
-        QPalette paleta = ALScrollingText1->palette();
-        paleta.setColor(QPalette::Window, CorBGR(16768185));
-        ALScrollingText1->setPalette(paleta);
-    }
     ALScrollingText1->SetSpeed(5);
+    ALScrollingText1->SetLayout(TTextLayout::tlBottom);
+    ALScrollingText1->SetTextDirection(TTextDirection::tdRightToLeft);
     ALScrollingText1->SetText("PEDIMOS SUA COMPREENSÃO! Entre os horários de 10h30min e 14h, nosso contingente de "
                               "colaboradores é reduzido em razão do intervalo de almoço. Obrigado.");
 
