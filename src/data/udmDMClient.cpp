@@ -90,15 +90,70 @@ void TDMClient::SetRemoteServer(TClientDataSet& p_ClientDataSet, TProviderServer
     p_ClientDataSet.ProviderName = NomeProvedor(p_Provider);
 }
 
-TDateTime TDMClient::RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
+template <typename F>
+auto TDMClient::Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>()))
+{
+    TDMServer servidor; // its creation opens a connection of its own
+    return p_Metodo(servidor);
+}
+
+TDateTime TDMClient::RetornaData_HoraServidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
 {
     try {
-        TDMServer servidor; // a module and connection of its own for this call
-        const TDateTime momento = servidor.RetornaData_HoraServidor();
+        const TDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
         if (p_AtualizaMaquinaLocal)
             TSistema::Instancia().AjustaRelogio(TDateTimeParaDataHora(momento));
-        return std::floor(momento);
+        return momento;
     } catch (...) {
         return p_Data;
+    }
+}
+
+TDateTime TDMClient::RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
+{
+    const TDateTime momento = RetornaData_HoraServidor(p_Data, p_AtualizaMaquinaLocal);
+    return momento == p_Data ? p_Data : std::floor(momento);
+}
+
+QString TDMClient::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel)
+{
+    return Proxy([&](TDMServer& s) { return s.RetornaUltimaVersaoModulo(p_NomeExecutavel); });
+}
+
+QString TDMClient::RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                               const QString& p_Parametro)
+{
+    return Proxy([&](TDMServer& s) { return s.RetornaConteudoConfiguracao(p_Maquina, p_Identificador, p_Parametro); });
+}
+
+bool TDMClient::GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                  const QString& p_Parametro, const QString& p_Conteudo)
+{
+    return Proxy(
+        [&](TDMServer& s) { return s.GravaConfiguracao(p_Maquina, p_Identificador, p_Parametro, p_Conteudo); });
+}
+
+qint64 TDMClient::RetornaGenerator(const QString& p_NomeGenerator, int p_Incremento)
+{
+    return Proxy([&](TDMServer& s) { return s.RetornaValorGenerator(p_NomeGenerator, p_Incremento); });
+}
+
+QString TDMClient::EchoString(const QString& Value)
+{
+    return Proxy([&](TDMServer& s) { return s.EchoString(Value); });
+}
+
+bool TDMClient::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo,
+                                 const QString&)
+{
+    const QString codigo = p_Operacao == "F" ? "1" : "0";
+    for (int tentativas = 1;; ++tentativas) {
+        const QString retorno =
+            Proxy([&](TDMServer& s) { return s.SinalizaSemaforo(codigo, p_Computador, p_Tipo); });
+        if (retorno == codigo || (retorno == "X" && p_Operacao == "A"))
+            return true;
+        TSistema::Instancia().Dorme(1000);
+        if (tentativas >= 6 && p_Operacao == "F")
+            return false;
     }
 }

@@ -31,8 +31,28 @@ public:
     // own; with p_AtualizaMaquinaLocal the workstation clock is set to the
     // server's. Any failure returns p_Data unchanged.
     TDateTime RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal);
+    // The same with the time of day.
+    TDateTime RetornaData_HoraServidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal);
+
+    // Proxies of the server methods: each runs on a server module (and
+    // connection) of its own, created and freed within the call; errors
+    // travel to the caller.
+    QString RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel);
+    QString RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                        const QString& p_Parametro);
+    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
+                           const QString& p_Conteudo);
+    qint64 RetornaGenerator(const QString& p_NomeGenerator, int p_Incremento);
+    QString EchoString(const QString& Value);
+    // Takes ("F") or releases (any other) a semaphore, one attempt a second:
+    // "F" gives up after six attempts; the others wait until they succeed.
+    bool SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo,
+                          const QString& p_GeraLog);
 
 private:
+    template <typename F>
+    auto Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>()));
+
     void DataModuleCreate();
 };
 

@@ -1,6 +1,10 @@
 #include "ufrmDMServer.h"
 
 #include "untFirebird.h"
+#include "untTransacoesBancoDados.h"
+#include "platform/Sistema.h"
+
+#include <QRegularExpression>
 #include "diagnostics/ufrmMensagem.h"
 
 TLocalConnection* gv_LocalConnection = nullptr;
@@ -73,7 +77,7 @@ bool TDMServer::ExisteProvedor(const QString& p_Provedor) const
     return FProvedores.count(p_Provedor) > 0;
 }
 
-TResultado TDMServer::ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL)
+TResultado TDMServer::ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita)
 {
     const auto provedor = FProvedores.find(p_Provedor);
     if (provedor == FProvedores.end())
@@ -84,7 +88,7 @@ TResultado TDMServer::ExecutaProvedor(const QString& p_Provedor, const QString& 
     TSQLDataSet& dataSet = DataSet(provedor->second);
     dataSet.CommandText = p_SQL;
     dataSet.Active = true;
-    TResultado resultado = SQLConnectionServer.Consulta(p_SQL);
+    TResultado resultado = SQLConnectionServer.Consulta(p_SQL, p_Escrita);
     dataSet.Active = false; // all rows are fetched: the provider closes its data set
     return resultado;
 }
@@ -113,6 +117,110 @@ TDateTime TDMServer::RetornaData_HoraServidor()
     if (resultado.Linhas.empty())
         throw EDatabaseError("O servidor não informou a data e a hora");
     return TField("DATA_HORA", resultado.Linhas.front().front()).AsDateTime();
+}
+
+QString TDMServer::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel)
+{
+    const TResultado resultado = ExecutaProvedor(
+        "DSPConsulta2", "SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON (V.UC_IDMODULO = M.UC_IDMODULO) WHERE "
+                        "M.NOMEEXECUTAVEL = "
+                            + QuotedStr(p_NomeExecutavel.toUpper()));
+    return resultado.Linhas.empty() ? QString() : TField("VERSAO", resultado.Linhas.front().front()).AsString();
+}
+
+QString TDMServer::RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                               const QString& p_Parametro)
+{
+    QStringList condicoes;
+    if (!p_Maquina.isEmpty())
+        condicoes << " MAQUINA = " + QuotedStr(p_Maquina);
+    if (!p_Identificador.isEmpty())
+        condicoes << "IDENTIFICADOR = " + QuotedStr(p_Identificador);
+    if (!p_Parametro.isEmpty())
+        condicoes << "PARAMETRO = " + QuotedStr(p_Parametro);
+    const TResultado resultado =
+        ExecutaProvedor("DSPConsulta2", "SELECT FIRST 1 CONTEUDO FROM CONFIGURACAO WHERE " + condicoes.join(" AND "));
+    return resultado.Linhas.empty() ? QString() : TField("CONTEUDO", resultado.Linhas.front().front()).AsString();
+}
+
+bool TDMServer::GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                  const QString& p_Parametro, const QString& p_Conteudo)
+{
+    const QString sql = "UPDATE OR INSERT INTO CONFIGURACAO ( MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) VALUES ("
+                        + QuotedStr(p_Maquina) + ", " + QuotedStr(p_Identificador) + ", " + QuotedStr(p_Parametro)
+                        + ", " + QuotedStr(p_Conteudo) + ") MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)";
+    return DMS_ExecutaScriptNoBanco(sql, true) == "OK";
+}
+
+qint64 TDMServer::RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento)
+{
+    // The name goes into the statement unquoted: only a plain identifier may.
+    static const QRegularExpression identificador("^[A-Za-z][A-Za-z0-9_$]{0,62}$");
+    TSQLDataSet& dataSet = DataSet("SQLDSGenerator");
+    const auto leNovo = [&](const QString& p_SQL) {
+        dataSet.Close();
+        dataSet.CommandText = p_SQL;
+        const TResultado resultado = ExecutaProvedor("DSPGenerator", p_SQL);
+        dataSet.Close();
+        if (resultado.Linhas.empty())
+            throw EDatabaseError("O generator não devolveu valor");
+        return resultado.Linhas.front().front().toLongLong();
+    };
+    try {
+        if (!identificador.match(p_NomeGenerator).hasMatch())
+            throw EDatabaseError("Nome de generator inválido: " + p_NomeGenerator);
+        return leNovo("SELECT GEN_ID(" + p_NomeGenerator + ", " + QString::number(p_Incremento) + ") AS NOVO "
+                      + "FROM RDB$DATABASE");
+    } catch (const Exception&) {
+    }
+    try {
+        return leNovo("SELECT NOVO FROM GERACODIGO(" + QuotedStr(p_NomeGenerator) + ", "
+                      + QString::number(p_Incremento) + ")");
+    } catch (const Exception&) {
+        TSistema::Instancia().AvisoErro("Generator não existe no banco de dados: " + p_NomeGenerator, "TAVOR");
+        return 0;
+    }
+}
+
+QString TDMServer::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo)
+{
+    TSQLDataSet& dataSet = DataSet("SQLDSSinalizaSemaforo");
+    dataSet.Close();
+    dataSet.CommandText = "SELECT RETORNO FROM SP_SEMAFORO(" + QuotedStr(p_Operacao) + ", " + QuotedStr(p_Computador)
+                          + ", " + QuotedStr(p_Tipo) + ")";
+    // The procedure records the semaphore: it needs a transaction that writes.
+    const TResultado resultado = ExecutaProvedor("DSPSinalizaSemaforo", dataSet.CommandText, true);
+    dataSet.Close();
+    return resultado.Linhas.empty() ? QString() : TField("RETORNO", resultado.Linhas.front().front()).AsString();
+}
+
+QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread)
+{
+    QString status;
+    try {
+        status = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_TimmerThread,
+                                                                 &status);
+    } catch (...) {
+        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, 16);
+        throw;
+    }
+    if (status != "OK")
+        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, 16);
+    return status;
+}
+
+QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                            bool p_TimmerThread)
+{
+    return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_ObjListSQLDataSet,
+                                                           p_TimmerThread);
+}
+
+QString TDMServer::EchoString(const QString& Value)
+{
+    if (Value == "Retorna Erro")
+        return {};
+    return TimeToStr(HoraParaTDateTime(TSistema::Instancia().Agora().time())) + Value;
 }
 
 void TDMServer::DefineComando(const QString& p_DataSet, const QString& p_Sql)

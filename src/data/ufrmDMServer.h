@@ -7,6 +7,7 @@
 #include "untSQLConnection.h"
 
 #include <QObject>
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -39,13 +40,31 @@ public:
     TSQLDataSet& DataSet(const QString& p_Nome);
     // The rows of p_SQL run through the named provider's data set; throws
     // EDatabaseError for an unknown provider or a failing query.
-    TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL);
+    TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita = false);
     bool ExisteProvedor(const QString& p_Provedor) const;
 
     bool Open_Dataset(TClientDataSet& p_CDS);
 
     // The server's current date and time; errors travel to the caller.
     TDateTime RetornaData_HoraServidor();
+    // VERSAO registered for a module (by upper-case executable name), or empty.
+    QString RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel);
+    // CONTEUDO of the first configuration entry matching the given parts.
+    QString RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                        const QString& p_Parametro);
+    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
+                           const QString& p_Conteudo);
+    // The generator's value after adding p_Incremento (0 reads it); 0 and a
+    // message when no such generator exists.
+    qint64 RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento);
+    // RETORNO of the semaphore procedure.
+    QString SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo);
+    // Runs a script in one transaction: "OK", or the error after a rollback
+    // (shown as message 0; the database error then travels on).
+    QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
+    QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                     bool p_TimmerThread);
+    QString EchoString(const QString& Value);
 
     // Server methods for remote clients: each sets one data set's command text.
     void ConsultaSQL(const QString& p_Sql);

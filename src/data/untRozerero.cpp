@@ -1,6 +1,7 @@
 #include "untRozerero.h"
 
 #include "udmDMClient.h"
+#include "diagnostics/untLog.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -40,18 +41,87 @@ QString TRozerero::SQLParametros(const QString& p_NomeEstacao, int p_CodUsuario)
            + QString::number(p_CodUsuario) + ")";
 }
 
-void TRozerero::GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_NomeEstacao)
+namespace {
+
+const char* const ColunasSN[] = {"O_HOMOLOGACAO", "O_HABREIMPETIQ_FIRMA", "O_HABREIMPETIQ_AUTENT",
+                                 "O_HABREIMPETIQ_TDPJ", "O_HABREIMPETIQ_REGCIV", "O_HABREIMPETIQ_TAB",
+                                 "O_EDITAL_PROCL_ELETR", "O_INFORMAR_SENHA_AUT_REC", "O_LIVRO_DIARIO",
+                                 "O_PR_NOTAS_SOLICITADO", "O_PR_NOTAS_AUTORIZADO", "O_PR_NOT_AUTATOINTERNO"};
+
+QString SQLConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro)
 {
-    O_TEMPOSENHA = 0;
-    Parametros.clear();
-    auto consulta = p_DMClient.GetClientDataSet(nullptr, SQLParametros(p_NomeEstacao, 0), QString(), QString(),
-                                                false, true);
+    return "SELECT CONTEUDO FROM CONFIGURACAO WHERE MAQUINA = " + QuotedStr(p_Maquina) + " AND IDENTIFICADOR = "
+           + QuotedStr(p_Identificador) + " AND PARAMETRO = " + QuotedStr(p_Parametro);
+}
+
+} // namespace
+
+void TRozerero::GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_NomeEstacao, TDateTime p_DataAtual)
+{
+    *this = TRozerero(); // the fixed defaults
+    constexpr int CodUsuario = 0; // nobody logs in to the display
+    auto consulta = p_DMClient.GetClientDataSet(nullptr, SQLParametros(p_NomeEstacao, CodUsuario), QString(),
+                                                QString(), false, true);
     if (!consulta)
         return;
+    const auto inteiro = [&](const char* p_Coluna) { return consulta->FieldByName(p_Coluna).AsInteger(); };
+    const auto texto = [&](const char* p_Coluna) { return consulta->FieldByName(p_Coluna).AsString(); };
+    const auto zeroVira = [](int p_Valor, int p_Padrao) { return p_Valor == 0 ? p_Padrao : p_Valor; };
     if (!consulta->Eof()) {
         for (const QString& campo : consulta->Campos())
             Parametros.insert(campo, consulta->FieldByName(campo).Value);
-        O_TEMPOSENHA = consulta->FieldByName("O_TEMPOSENHA").AsInteger() * 1000;
+        O_TEMPOSENHA = inteiro("O_TEMPOSENHA") * 1000;
+        O_ALERTASENHA_ATENDENDO = inteiro("O_ALERTASENHA_ATENDENDO") * 60000;
+        O_ALERTASENHA_OCIOSO = inteiro("O_ALERTASENHA_OCIOSO") * 60000;
+        O_FOLHASCOMPARECE = zeroVira(inteiro("O_FOLHASCOMPARECE"), 300);
+        O_FOLHASNASCIMENTO = zeroVira(inteiro("O_FOLHASNASCIMENTO"), 300);
+        O_FOLHASOBITO = zeroVira(inteiro("O_FOLHASOBITO"), 300);
+        O_NUM_TERMOCOMP_FOLHA = zeroVira(inteiro("O_NUM_TERMOCOMP_FOLHA"), 1);
+        O_ISS = consulta->FieldByName("O_ISS").AsFloat();
+        O_MARGSUPLIVROPROT = consulta->FieldByName("O_MARGSUPLIVROPROT").AsFloat();
+        O_MARGESQLIVROPROT = consulta->FieldByName("O_MARGESQLIVROPROT").AsFloat();
+        O_INTIMACAO_PROTESTO = inteiro("O_INTIMACAO_PROTESTO");
+        O_DESLOCA_PROTESTO = inteiro("O_DESLOCA_PROTESTO");
+        O_JUROS_PROTESTO = inteiro("O_JUROS_PROTESTO");
+        for (const char* coluna : ColunasSN)
+            Sinalizadores.insert(coluna, texto(coluna) == "S");
+        O_TIPO_SENHA = texto("O_TIPO_SENHA") != "M";
+        O_PREENCHE_NOME = texto("O_PREENCHE_NOME").trimmed();
+        O_PREENCHE_ENDERECO = texto("O_PREENCHE_ENDERECO").trimmed();
+        O_PREENCHE_DOCPROF = texto("O_PREENCHE_DOCPROF").trimmed();
+        O_COD_EMBRATEL = texto("O_COD_EMBRATEL").trimmed();
+        O_BUSCAFONETICA = texto("O_BUSCAFONETICA");
     }
+    // With no row these read as 0, false or empty.
+    O_CODNACAO = inteiro("O_CODNACAO");
+    O_POSSUICAIXA = texto("O_POSSUICAIXA") == "S";
+    O_CODATEND_TERM = inteiro("O_CODATEND_TERM");
+    O_TIPO_ATEND_TERMINAL = texto("O_TIPO_ATEND_TERMINAL");
+    O_BUSCAFONETICA = consulta->Eof() ? QString() : texto("O_BUSCAFONETICAUSUARIO");
     consulta->Close();
+
+    auto termo = p_DMClient.GetClientDataSet(
+        nullptr, SQLConfiguracao("UCIDUSER=" + QString::number(CodUsuario), "TERMO_COMPARECIMENTO", "IMPRESSÃO"),
+        QString(), QString(), false, true);
+    if (!termo)
+        return;
+    if (!termo->Eof() && termo->FieldByName("CONTEUDO").AsString() == "D")
+        ModoImpressaoTermo = "D";
+
+    Feriado = FeriadoCadastrado(p_DMClient, p_DataAtual);
+
+    auto pastas = p_DMClient.GetClientDataSet(
+        nullptr, SQLConfiguracao("#CONFIG_SISTEMA#", "PASTA_TABELIONATO", "SEPARADAS"), QString(), QString(), false,
+        true);
+    if (!pastas)
+        return;
+    PastasSeparadas = !pastas->Eof() && pastas->FieldByName("CONTEUDO").AsString() == "S";
+}
+
+bool TRozerero::FeriadoCadastrado(TDMClient& p_DMClient, TDateTime p_DataBase)
+{
+    auto consulta = p_DMClient.GetClientDataSet(
+        nullptr, "SELECT FIRST 1 DATA FROM FERIADO WHERE DATA >= " + QuotedStr(DataAnoMesDia("/", p_DataBase)),
+        QString(), QString(), false, false);
+    return consulta && !consulta->Eof();
 }

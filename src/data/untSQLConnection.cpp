@@ -253,7 +253,7 @@ QVariant Inteiro(const unsigned char* p_Dado, int p_Escala)
 
 } // namespace
 
-TResultado TSQLConnection::Consulta(const QString& p_SQL)
+TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
 {
     std::lock_guard trava(FTrava);
     GaranteAberta();
@@ -266,7 +266,7 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL)
     TResultado resultado;
     TLiberador<ITransaction> transacao;
     try {
-        transacao.p = IniciaTransacao(st, anexo, true);
+        transacao.p = IniciaTransacao(st, anexo, !p_Escrita);
         const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
         TLiberador<IStatement> comando{anexo->prepare(&st, transacao.p, 0, sql.constData(), SQL_DIALECT_V6,
                                                       IStatement::PREPARE_PREFETCH_METADATA)};
@@ -377,27 +377,75 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL)
 
 void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)
 {
-    std::lock_guard trava(FTrava);
-    GaranteAberta();
+    TTransacaoEscrita transacao(*this);
+    for (const QString& comando : p_Comandos)
+        transacao.Executa(comando);
+    transacao.Confirma();
+}
+
+TTransacaoEscrita::TTransacaoEscrita(TSQLConnection& p_Conexao) : FConexao(p_Conexao), FTrava(p_Conexao.FTrava)
+{
+    FConexao.GaranteAberta();
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
-    IAttachment* anexo = FAnexo->Anexo;
-    const QByteArray codec = FAnexo->Codec;
-    TLiberador<ITransaction> transacao;
     try {
-        transacao.p = IniciaTransacao(st, anexo, false);
-        for (const QString& comando : p_Comandos) {
-            const QByteArray sql = QStringEncoder(codec.constData()).encode(comando);
-            anexo->execute(&st, transacao.p, 0, sql.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-        }
-        transacao->commit(&st);
-        transacao.p = nullptr;
+        FTransacao = IniciaTransacao(st, FConexao.FAnexo->Anexo, false);
     } catch (const FbException& e) {
-        if (FAnexo && FAnexo->Anexo)
-            DesfazQuieto(transacao.p);
-        LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus());
     }
+}
+
+TTransacaoEscrita::~TTransacaoEscrita()
+{
+    if (!FTransacao)
+        return;
+    auto* transacao = static_cast<ITransaction*>(FTransacao);
+    DesfazQuieto(transacao);
+    if (transacao)
+        transacao->release();
+}
+
+void TTransacaoEscrita::Executa(const QString& p_SQL)
+{
+    if (!FTransacao || !FConexao.FAnexo || !FConexao.FAnexo->Anexo)
+        throw EDatabaseError("Transação encerrada");
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    const QByteArray sql = QStringEncoder(FConexao.FAnexo->Codec.constData()).encode(p_SQL);
+    try {
+        FConexao.FAnexo->Anexo->execute(&st, static_cast<ITransaction*>(FTransacao), 0, sql.constData(),
+                                        SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    } catch (const FbException& e) {
+        FConexao.LancaErro(e.getStatus());
+    }
+}
+
+void TTransacaoEscrita::Confirma()
+{
+    if (!FTransacao)
+        return;
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    try {
+        static_cast<ITransaction*>(FTransacao)->commit(&st);
+        FTransacao = nullptr;
+    } catch (const FbException& e) {
+        FConexao.LancaErro(e.getStatus());
+    }
+}
+
+void TTransacaoEscrita::Desfaz()
+{
+    if (!FTransacao)
+        return;
+    auto* transacao = static_cast<ITransaction*>(FTransacao);
+    DesfazQuieto(transacao);
+    if (transacao)
+        transacao->release();
+    FTransacao = nullptr;
 }
 
 namespace {

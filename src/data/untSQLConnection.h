@@ -19,8 +19,12 @@ struct TResultado
     std::vector<std::vector<QVariant>> Linhas;
 };
 
+class TTransacaoEscrita;
+
 class TSQLConnection
 {
+    friend class TTransacaoEscrita;
+
 public:
     TSQLConnection();
     ~TSQLConnection();
@@ -46,7 +50,8 @@ public:
 
     // Runs a query in its own read-only, read-committed transaction, committed
     // once the rows are fetched. Attaches first when not attached.
-    TResultado Consulta(const QString& p_SQL);
+    // p_Escrita: a read-write transaction, for procedures that also write.
+    TResultado Consulta(const QString& p_SQL, bool p_Escrita = false);
     // Runs the statements in one read-write, read-committed, waiting
     // transaction: committed when all succeed, rolled back at the first error,
     // which is then thrown.
@@ -63,6 +68,29 @@ private:
 
     mutable std::recursive_mutex FTrava;
     std::unique_ptr<TAnexo> FAnexo;
+};
+
+// A read-write, read-committed, waiting transaction on one connection, held
+// for the connection's other users until it ends. Rolled back when it is
+// destroyed still open.
+class TTransacaoEscrita
+{
+public:
+    explicit TTransacaoEscrita(TSQLConnection& p_Conexao);
+    ~TTransacaoEscrita();
+    TTransacaoEscrita(const TTransacaoEscrita&) = delete;
+    TTransacaoEscrita& operator=(const TTransacaoEscrita&) = delete;
+
+    // Throws EDatabaseError; the transaction stays open for the caller to end.
+    void Executa(const QString& p_SQL);
+    void Confirma();
+    void Desfaz();
+    bool Ativa() const { return FTransacao != nullptr; }
+
+private:
+    TSQLConnection& FConexao;
+    std::unique_lock<std::recursive_mutex> FTrava;
+    void* FTransacao = nullptr;
 };
 
 // True for the Firebird error codes that mean the attachment is gone (network

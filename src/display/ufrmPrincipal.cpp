@@ -24,10 +24,6 @@
 
 #include <cmath>
 
-#ifndef TAVOR_VERSAO
-#define TAVOR_VERSAO "0.0.0.0"
-#endif
-
 namespace {
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
@@ -108,8 +104,9 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         } catch (const std::exception& e) {
             gvo_Excecoes.ManipulaExcecoes(this, e);
         }
-        const TInfoConexao& info = TInfoConexao::GetInstance();
-        setWindowTitle(TituloJanela + TAVOR_VERSAO);
+        TInfoConexao& info = TInfoConexao::GetInstance();
+        info.GetInfoConexao("CLIENTE", "CARTÓRIO MONITOR", false, false);
+        setWindowTitle(TituloJanela + info.VersaoSistema);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Conectado", info.LogAtivo);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
         TInfoEmpresa::GetInstance().GetInfoEmpresa(*DMClient);
@@ -314,8 +311,13 @@ void TFrmPrincipal::FormShow()
     FDataServidor = DMClient->RetornaData_Servidor(0, true);
 
     const TInfoConexao& info = TInfoConexao::GetInstance();
+    // The comparison with the running version, and the update it may start,
+    // come with the module update.
+    const QString registrada = DMClient->RetornaUltimaVersaoModulo(info.NomeExecutavel);
+    GravaLog("Versão em execução: " + info.VersaoSistema + "   Versão registrada: " + registrada, info.LogAtivo);
+
     GravaLog("FrmPrincipal.FormShow Obter parâmetros do Cartório - Inicio", info.LogAtivo);
-    TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao);
+    TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao, FDataServidor);
     GravaLog("FrmPrincipal.FormShow Parâmetros do Cartório Carregados - Final", info.LogAtivo);
 
     PnlNomeRozerero->SetCaption(TInfoEmpresa::GetInstance().Nome);

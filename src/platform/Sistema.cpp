@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSoundEffect>
@@ -110,6 +111,12 @@ void TSistema::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
 void TSistema::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
 {
     QMessageBox::information(nullptr, p_Titulo, p_Texto);
+}
+
+QString TSistema::PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao,
+                                bool& p_Ok)
+{
+    return QInputDialog::getText(nullptr, p_Titulo, p_Rotulo, QLineEdit::Normal, p_Padrao, &p_Ok);
 }
 
 void TSistema::AbreEndereco(const QUrl& p_Endereco)

@@ -39,6 +39,9 @@ public:
     virtual void AvisoErro(const QString& p_Texto, const QString& p_Titulo);
     // A plain system message box with the information icon.
     virtual void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo);
+    // An input box; p_Ok false when cancelled.
+    virtual QString PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao,
+                                  bool& p_Ok);
     // Opens a web address or a file with the desktop's default program.
     virtual void AbreEndereco(const QUrl& p_Endereco);
     // Running processes: process id and the full path of its executable.

@@ -32,6 +32,13 @@ private:
     long FCodigo;
 };
 
+// A silent end of an operation: reported already, or nothing to report.
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
 class EConvertError : public Exception
 {
 public:

@@ -7,6 +7,7 @@
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untFirebird.h"
+#include "data/untInfoConexao.h"
 #include "diagnostics/ufrmMensagem.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ protected:
     {
         ASSERT_TRUE(Pasta.isValid());
         Sistema = std::make_unique<TSistemaInstalado>(Pasta.path());
+        TInfoConexao::Reinicia(); // its first use reads this test's folder
         DefineInterceptadorMensagem([this](const TMensagemExibida& p_Mensagem) {
             std::lock_guard trava(TravaMensagens);
             Mensagens.push_back(p_Mensagem);

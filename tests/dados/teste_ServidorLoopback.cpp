@@ -23,6 +23,13 @@ TEST_F(ServidorLoopback, ConsultaPeloServidor)
     auto dados = DMClient->GetClientDataSet(nullptr, "SELECT LOCAL_ATEND FROM ATEND_TERMINAL", "", "", false, false);
     ASSERT_NE(dados, nullptr);
     EXPECT_EQ(dados->FieldByName("LOCAL_ATEND").AsString(), "Recepção");
+
+    // The server methods through their proxies, each on a connection of its own.
+    EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 1), 1);
+    EXPECT_TRUE(DMClient->GravaConfiguracao("PC1", "A", "B", "C"));
+    EXPECT_EQ(DMClient->RetornaConteudoConfiguracao("PC1", "A", "B"), "C");
+    EXPECT_EQ(TDateTimeParaData(DMClient->RetornaData_Servidor(0, true)), QDate::currentDate());
+    EXPECT_TRUE(DMClient->SinalizaSemaforo("F", "PC1", "CAIXA", "N"));
 }
 
 TEST_F(ServidorLoopback, SenhaErradaMostraMensagem2)

@@ -1,0 +1,132 @@
+#include "comum/AmbienteDados.h"
+
+#include "data/untTransacoesBancoDados.h"
+#include "diagnostics/untLog.h"
+
+class OperacoesServidor : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        Conecta();
+        ASSERT_TRUE(Conectado);
+        Conexao = std::make_unique<BancoTeste::TConexao>(Banco);
+    }
+    void TearDown() override
+    {
+        Conexao.reset();
+        AmbienteDados::TearDown();
+    }
+    int Contagem(const QString& p_Tabela)
+    {
+        return int(Conexao->Consulta("SELECT COUNT(*) FROM " + p_Tabela).Linhas.front().front().toLongLong());
+    }
+    std::unique_ptr<BancoTeste::TConexao> Conexao;
+};
+
+TEST_F(OperacoesServidor, ScriptConfirmadoOuDesfeitoPorInteiro)
+{
+    const QString s = RetornaSeparador();
+    const QString ok = "INSERT INTO FERIADO (DATA, DESCRICAO) VALUES ('2026-01-01', 'Ano novo')" + s
+                       + "INSERT INTO FERIADO (DATA, DESCRICAO) VALUES ('2026-04-21', 'Tiradentes')" + s;
+    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco(ok, true), "OK");
+    EXPECT_EQ(Contagem("FERIADO"), 2);
+
+    const QString segundo = "INSERT INTO FERIADO (DATA) VALUES ('2026-01-01')";
+    const QString falha = "INSERT INTO FERIADO (DATA) VALUES ('2026-09-07')" + s + segundo + s;
+    try {
+        DMServer->DMS_ExecutaScriptNoBanco(falha, true);
+        ADD_FAILURE() << "the database error must travel on";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("PRIMARY") || e.Message().contains("unique")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Contagem("FERIADO"), 2); // the first statement was undone too
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_TRUE(mensagens[0].Mensagem.startsWith("Erro inesperado ao executar Script no banco.\r\nErro ao executar Script"
+                                                 + segundo + "\r\n"))
+        << mensagens[0].Mensagem.toStdString();
+
+    QString status;
+    EXPECT_THROW(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(falha, DMServer->SQLConnectionServer, true, &status),
+                 EDatabaseError);
+    EXPECT_TRUE(status.startsWith("Erro ao executar Script" + segundo + "\r\n"));
+}
+
+TEST_F(OperacoesServidor, ScriptVazioNaoConfirma)
+{
+    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco("", true), "Erro ao executar Script no banco de dados.\r\n");
+    ASSERT_EQ(MensagensRecebidas().size(), 1u);
+}
+
+TEST_F(OperacoesServidor, ScriptComDataSetsPreparados)
+{
+    TSQLDataSet bom("bom"), ruim("ruim");
+    bom.CommandText = "INSERT INTO FERIADO (DATA) VALUES ('2026-11-15')";
+    ruim.CommandText = "INSERT INTO TABELA_QUE_NAO_EXISTE VALUES (1)";
+    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim}, false),
+              "Erro ao processar SQLDataSet: " + ruim.CommandText + "\r\n");
+    EXPECT_EQ(Contagem("FERIADO"), 0);
+    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim, &bom}, false),
+              "OK");
+    EXPECT_EQ(Contagem("FERIADO"), 2);
+    EXPECT_TRUE(MensagensRecebidas().empty()); // the second form shows nothing
+}
+
+TEST_F(OperacoesServidor, Generator)
+{
+    EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 0), 0);
+    EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 1), 1);
+    EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 1), 2);
+    EXPECT_EQ(DMClient->RetornaGenerator("gen_atend_senha", 0), 2);
+    EXPECT_EQ(DMClient->RetornaGenerator("NAO_EXISTE", 1), 0);
+    EXPECT_EQ((*Sistema)->Avisos, QStringList{"TAVOR: Generator não existe no banco de dados: NAO_EXISTE"});
+    // A name that is not an identifier never reaches the statement unquoted.
+    EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA, 100) FROM RDB$DATABASE --", 1), 0);
+    EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 0), 2);
+}
+
+TEST_F(OperacoesServidor, ConfiguracaoEVersao)
+{
+    EXPECT_TRUE(DMClient->GravaConfiguracao("PC'01", "TERMO", "IMPRESSÃO", "D'x"));
+    EXPECT_TRUE(DMClient->GravaConfiguracao("PC'01", "TERMO", "IMPRESSÃO", "V"));
+    EXPECT_EQ(Contagem("CONFIGURACAO"), 1);
+    EXPECT_EQ(DMClient->RetornaConteudoConfiguracao("PC'01", "TERMO", "IMPRESSÃO"), "V");
+    EXPECT_EQ(DMClient->RetornaConteudoConfiguracao("", "TERMO", ""), "V");
+    EXPECT_EQ(DMClient->RetornaConteudoConfiguracao("OUTRO", "", ""), "");
+    EXPECT_THROW(DMClient->RetornaConteudoConfiguracao("", "", ""), EDatabaseError);
+
+    Conexao->Executa(QStringList{"INSERT INTO UC_MODULOS (UC_IDMODULO, NOMEEXECUTAVEL) VALUES (1, 'TAVOR_MONITOR_SENHA')",
+                                 "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (1, 1, '1.2.3.4')"});
+    EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("tavor_monitor_senha"), "1.2.3.4");
+    EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("outro'modulo"), "");
+    EXPECT_TRUE(DMClient->EchoString("x").endsWith("x"));
+    EXPECT_EQ(DMClient->EchoString("Retorna Erro"), "");
+}
+
+TEST_F(OperacoesServidor, DataDoServidorAcertaORelogio)
+{
+    const TDateTime data = DMClient->RetornaData_Servidor(0, true);
+    EXPECT_EQ(TDateTimeParaData(data), QDate::currentDate());
+    ASSERT_EQ((*Sistema)->Relogios.size(), 1);
+    EXPECT_LT(std::abs((*Sistema)->Relogios.front().secsTo(QDateTime::currentDateTime())), 5);
+    // With the database gone the fallback comes back and the clock is left alone.
+    gv_BancoDados = Pasta.filePath("SUMIU.FDB");
+    EXPECT_EQ(DMClient->RetornaData_Servidor(123, true), 123);
+    EXPECT_EQ((*Sistema)->Relogios.size(), 1);
+}
+
+TEST_F(OperacoesServidor, Semaforo)
+{
+    (*Sistema)->DivisorEspera = 1000;
+    EXPECT_TRUE(DMClient->SinalizaSemaforo("F", "PC1", "CAIXA", "N"));
+    EXPECT_TRUE((*Sistema)->Esperas.isEmpty());
+    // Another computer holds it: "F" gives up after six attempts, a second apart.
+    EXPECT_FALSE(DMClient->SinalizaSemaforo("F", "PC2", "CAIXA", "N"));
+    EXPECT_EQ((*Sistema)->Esperas, QList<int>(6, 1000));
+    // Releasing succeeds at once.
+    EXPECT_TRUE(DMClient->SinalizaSemaforo("A", "PC1", "CAIXA", "N"));
+    EXPECT_EQ(DMServer->SinalizaSemaforo("1", "PC2", "CAIXA"), "1");
+    EXPECT_EQ(DMServer->SinalizaSemaforo("1", "PC1", "CAIXA"), "X");
+}
