@@ -78,3 +78,22 @@ protected:
     std::mutex TravaMensagens;
     std::vector<TMensagemExibida> Mensagens;
 };
+
+// Connected modules, and a connection of the test's own to the same database.
+class AmbienteConectado : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        Conecta();
+        ASSERT_TRUE(Conectado);
+        Conexao = std::make_unique<BancoTeste::TConexao>(Banco);
+    }
+    void TearDown() override
+    {
+        Conexao.reset();
+        AmbienteDados::TearDown();
+    }
+    std::unique_ptr<BancoTeste::TConexao> Conexao;
+};

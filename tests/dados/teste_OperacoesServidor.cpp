@@ -3,26 +3,13 @@
 #include "data/untTransacoesBancoDados.h"
 #include "diagnostics/untLog.h"
 
-class OperacoesServidor : public AmbienteDados
+class OperacoesServidor : public AmbienteConectado
 {
 protected:
-    void SetUp() override
-    {
-        AmbienteDados::SetUp();
-        Conecta();
-        ASSERT_TRUE(Conectado);
-        Conexao = std::make_unique<BancoTeste::TConexao>(Banco);
-    }
-    void TearDown() override
-    {
-        Conexao.reset();
-        AmbienteDados::TearDown();
-    }
     int Contagem(const QString& p_Tabela)
     {
         return int(Conexao->Consulta("SELECT COUNT(*) FROM " + p_Tabela).Linhas.front().front().toLongLong());
     }
-    std::unique_ptr<BancoTeste::TConexao> Conexao;
 };
 
 TEST_F(OperacoesServidor, ScriptConfirmadoOuDesfeitoPorInteiro)

@@ -2,23 +2,10 @@
 
 #include "data/untRozerero.h"
 
-class Rozerero : public AmbienteDados
+class Rozerero : public AmbienteConectado
 {
 protected:
-    void SetUp() override
-    {
-        AmbienteDados::SetUp();
-        Conecta();
-        ASSERT_TRUE(Conectado);
-        Conexao = std::make_unique<BancoTeste::TConexao>(Banco);
-    }
-    void TearDown() override
-    {
-        Conexao.reset();
-        AmbienteDados::TearDown();
-    }
     TDateTime Hoje() const { return DataParaTDateTime(QDate(2026, 12, 12)); }
-    std::unique_ptr<BancoTeste::TConexao> Conexao;
 };
 
 TEST_F(Rozerero, ConversoesDaLinha)
