@@ -66,6 +66,20 @@ public:
                                      bool p_TimmerThread);
     QString EchoString(const QString& Value);
 
+    // The ticket operations of the service desks.
+    // Waiting tickets the terminal may call, in its calling order, as
+    // "key#sigla#number#preferential[#waiting time]|" entries.
+    QString RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTerminal, TDateTime p_Data,
+                                                  bool p_RetornaTempoAguardando);
+    // "sigla#number#" (+ " Preferencial") of the last ticket called there, or empty.
+    QString UltimaSenhaChamadaNesteTerminal(int p_CodTerminal, TDateTime p_Data);
+    bool AtualizaStatusSenha(int p_CodSenha, const QString& p_NovoStatus, int p_CodAtendTerm);
+    bool LiberaSenhaParaNovoAtendimento(int p_CodSenha);
+    bool MarcarSenhaComoNaoCompareceu(int p_CodSenha, int p_CodTerminal);
+    bool ExcluirSenha(int p_CodSenha);
+    QString RetornaStatusSenha(int p_CodSenha);
+    int RetornaContadorAtendimento_Rozerero(int p_IDTerminal, const QString& p_SiglaSenha);
+
     // Server methods for remote clients: each sets one data set's command text.
     void ConsultaSQL(const QString& p_Sql);
     void ConsultaSQL1(const QString& p_Sql);

@@ -1,0 +1,122 @@
+// The desk tool as a person runs it: a real process on a real database.
+#include "comum/BancoTeste.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TResultadoMesa
+{
+    int Codigo;
+    QString Saida;
+    QString Erros;
+};
+
+class Mesa : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile::copy(bin + "/tavor_mesa", Pasta.filePath("tavor_mesa"));
+        QFile::setPermissions(Pasta.filePath("tavor_mesa"), QFileDevice::Permissions(0x7700));
+        QFile::link(bin + "/firebird", Pasta.filePath("firebird"));
+        Banco = BancoTeste::CriaBanco(Pasta.path());
+        BancoTeste::EscreveConexao(Pasta.path(), "", Banco);
+        BancoTeste::TConexao(Banco).Executa(QStringList{
+            "INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA) VALUES (1, 'Firmas', 'F')",
+            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (1, 'MESA01', 'PN', '01', 'Mesa')",
+            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (2, 'MESA''02', 'PN', '02', 'Mesa')",
+            "INSERT INTO ATEND_CONFIG_TERM VALUES (1, 1)", "INSERT INTO ATEND_CONFIG_TERM VALUES (2, 1)",
+            "SET GENERATOR GEN_ATEND_SENHA TO 0"});
+    }
+
+    TResultadoMesa Roda(const QStringList& p_Argumentos)
+    {
+        QProcess mesa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove("FIREBIRD");
+        mesa.setProcessEnvironment(ambiente);
+        mesa.start(Pasta.filePath("tavor_mesa"), p_Argumentos);
+        mesa.waitForFinished(60000);
+        return {mesa.exitCode(), QString::fromUtf8(mesa.readAllStandardOutput()),
+                QString::fromUtf8(mesa.readAllStandardError())};
+    }
+
+    QTemporaryDir Pasta;
+    QString Banco;
+};
+
+} // namespace
+
+TEST_F(Mesa, FluxoDeUmaSenha)
+{
+    auto r = Roda({"emitir", "F"});
+    EXPECT_EQ(r.Codigo, 0) << r.Erros.toStdString();
+    EXPECT_EQ(r.Saida, "F-1  (chave 1)\n");
+    r = Roda({"emitir", "f", "--preferencial"});
+    EXPECT_EQ(r.Saida, "F-2 Preferencial  (chave 2)\n");
+    r = Roda({"listar", "MESA01"});
+    EXPECT_EQ(r.Codigo, 0);
+    EXPECT_TRUE(r.Saida.contains(QRegularExpression("2 +F-2 +sim +\\d\\d:\\d\\d:\\d\\d\n1 +F-1 +não"))) << r.Saida.toStdString();
+    r = Roda({"chamar", "MESA01"});
+    EXPECT_EQ(r.Saida, "Chamada: F-2 Preferencial  (chave 2) no terminal MESA01\n");
+    // A second desk cannot take the same ticket.
+    r = Roda({"chamar", "MESA'02", "2"});
+    EXPECT_EQ(r.Codigo, 1);
+    EXPECT_TRUE(r.Erros.contains("it was called at MESA01")) << r.Erros.toStdString();
+    r = Roda({"chamar", "MESA'02"});
+    EXPECT_EQ(r.Saida, "Chamada: F-1  (chave 1) no terminal MESA'02\n");
+    EXPECT_EQ(Roda({"ultima", "MESA01"}).Saida, "F-2 Preferencial\n");
+    EXPECT_EQ(Roda({"atender", "2", "MESA01"}).Codigo, 0);
+    EXPECT_EQ(Roda({"status", "2"}).Saida, "F-2 Preferencial: E\n");
+    EXPECT_EQ(Roda({"finalizar", "2"}).Codigo, 0);
+    EXPECT_EQ(Roda({"status", "2"}).Saida, "F-2 Preferencial: F\n");
+    // A finished ticket cannot be attended again; nothing changes.
+    r = Roda({"atender", "2", "MESA01"});
+    EXPECT_EQ(r.Codigo, 1);
+    EXPECT_TRUE(r.Erros.contains("cannot be attended from status F"));
+    EXPECT_EQ(Roda({"ausente", "1", "MESA'02"}).Codigo, 0);
+    EXPECT_EQ(Roda({"liberar", "1"}).Codigo, 0);
+    EXPECT_EQ(Roda({"status", "1"}).Saida, "F-1: A\n");
+    EXPECT_EQ(Roda({"excluir", "1"}).Saida, "Excluída: F-1\n");
+    r = Roda({"chamar", "MESA01"});
+    EXPECT_EQ(r.Codigo, 1);
+    EXPECT_TRUE(r.Erros.contains("no ticket is waiting for MESA01"));
+}
+
+TEST_F(Mesa, ErrosComMensagemClara)
+{
+    struct Caso { QStringList argumentos; int codigo; const char* erro; };
+    const Caso casos[] = {
+        {{"chamar", "NAO'EXISTE"}, 1, "unknown terminal 'NAO'EXISTE'"},
+        {{"status", "77"}, 1, "there is no ticket with key 77"},
+        {{"status", "abc"}, 1, "'abc' is not a ticket key"},
+        {{"emitir", "Z"}, 1, "there is no ticket type 'Z'"},
+        {{"emitir", "F", "--outra"}, 1, "unknown option '--outra'"},
+        {{"chamar"}, 2, "wrong arguments"},
+        {{"voar"}, 2, "unknown command 'voar'"},
+        {{}, 2, ""},
+    };
+    for (const Caso& c : casos) {
+        const auto r = Roda(c.argumentos);
+        EXPECT_EQ(r.Codigo, c.codigo) << c.argumentos.join(' ').toStdString();
+        EXPECT_TRUE(r.Erros.contains(c.erro)) << r.Erros.toStdString();
+    }
+    const auto ajuda = Roda({"atender", "--help"});
+    EXPECT_EQ(ajuda.Codigo, 0);
+    EXPECT_TRUE(ajuda.Saida.startsWith("atender CHAVE TERMINAL"));
+    // Unreachable database.
+    BancoTeste::EscreveConexao(Pasta.path(), "", Pasta.filePath("SUMIU.FDB"));
+    const auto r = Roda({"listar", "MESA01"});
+    EXPECT_EQ(r.Codigo, 1);
+    EXPECT_TRUE(r.Erros.contains("Não foi possível criar uma conexão com o Firebird")) << r.Erros.toStdString();
+}

@@ -1,0 +1,69 @@
+// The real display in this process, the desk tool as another process, one
+// database: what the waiting room sees after each step of the desks.
+#include "comum/AmbienteJanela.h"
+
+#include <QProcess>
+
+class PontaAPonta : public AmbienteJanela
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteJanela::SetUp();
+        Conexao->Executa(QStringList{"INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA) VALUES (1, 'Firmas', 'F')",
+                                     "INSERT INTO ATEND_CONFIG_TERM VALUES (1, 1)",
+                                     "INSERT INTO ATEND_CONFIG_TERM VALUES (2, 1)"});
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile::copy(bin + "/tavor_mesa", Pasta.filePath("tavor_mesa"));
+        QFile::setPermissions(Pasta.filePath("tavor_mesa"), QFileDevice::Permissions(0x7700));
+        QFile::link(bin + "/firebird", Pasta.filePath("firebird"));
+    }
+    QString Mesa(const QStringList& p_Argumentos)
+    {
+        QProcess mesa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove("FIREBIRD");
+        mesa.setProcessEnvironment(ambiente);
+        mesa.start(Pasta.filePath("tavor_mesa"), p_Argumentos);
+        // The display keeps polling while the desk works.
+        while (!mesa.waitForFinished(10))
+            QCoreApplication::processEvents();
+        EXPECT_EQ(mesa.exitCode(), 0) << mesa.readAllStandardError().toStdString();
+        return QString::fromUtf8(mesa.readAllStandardOutput());
+    }
+};
+
+TEST_F(PontaAPonta, ChamadaSegundaChamadaLiberacaoEFim)
+{
+    AbreJanela();
+    Mesa({"emitir", "F", "--preferencial"});
+    Mesa({"emitir", "F"});
+    EXPECT_EQ(Mesa({"chamar", "MESA01"}), "Chamada: F-1 Preferencial  (chave 1) no terminal MESA01\n");
+    ASSERT_TRUE(EsperaSenha("F-1"));
+    EXPECT_EQ(Janela->PnlNumeroMesa->Caption(), "01");
+    EXPECT_EQ(Janela->PnlPreferencial->Caption(), "PREFERENCIAL");
+    EXPECT_EQ(Janela->LblLocal->Caption(), " Mesa");
+    EXPECT_EQ((*Sistema)->QuantidadeSons(), 1);
+
+    EXPECT_EQ(Mesa({"chamar", "MESA02"}), "Chamada: F-2  (chave 2) no terminal MESA02\n");
+    ASSERT_TRUE(EsperaSenha("F-2"));
+    EXPECT_EQ(Janela->PnlNumeroMesa->Caption(), "12");
+    EXPECT_EQ(Janela->PnlPreferencial->Caption(), "");
+    EXPECT_EQ(Janela->LblUltSenha1->Caption(), "F-1");
+    EXPECT_EQ(Janela->lblpPreferencial1->Caption(), "Preferencial");
+    EXPECT_EQ(Janela->LblUltMesa1->Caption(), "Mesa 01");
+
+    // F-1 goes back to the queue: only F-2 is shown from the next cycle on.
+    Mesa({"liberar", "1"});
+    QTest::qWait(300);
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(25);
+        EXPECT_NE(Janela->PnlNumeroSenha->Caption(), "F-1");
+    }
+    // Finished: nothing is called any more.
+    Mesa({"finalizar", "2"});
+    QTRY_COMPARE_WITH_TIMEOUT(Janela->PnlNumeroSenha->Caption(), QString(), 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(Janela->PnlNumeroSenha->Caption(), "");
+    EXPECT_EQ(Janela->LblUltSenha1->Caption(), "F-2");
+}

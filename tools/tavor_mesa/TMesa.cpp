@@ -1,0 +1,313 @@
+#include "TMesa.h"
+
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "diagnostics/untLog.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+const QMap<QString, QString> AjudaComandos = {
+    {"emitir", "emitir SIGLA [--preferencial]\n  Issues a new waiting ticket of that type for today; prints it and its key."},
+    {"listar", "listar TERMINAL\n  The tickets that terminal may call, in its calling order: key, ticket,\n"
+               "  preferential, waiting time."},
+    {"chamar", "chamar TERMINAL [CHAVE]\n  Calls the first ticket the listing gives (or the one given) at that\n"
+               "  terminal, so that the display shows it."},
+    {"atender", "atender CHAVE TERMINAL\n  The customer arrived: the ticket is being attended."},
+    {"finalizar", "finalizar CHAVE\n  The attendance is finished."},
+    {"ausente", "ausente CHAVE TERMINAL\n  The customer did not show up."},
+    {"liberar", "liberar CHAVE\n  Sends the ticket back to the queue."},
+    {"excluir", "excluir CHAVE\n  Deletes the ticket."},
+    {"status", "status CHAVE\n  Prints the ticket's status letter."},
+    {"ultima", "ultima TERMINAL\n  The last ticket called at that terminal today."},
+};
+
+} // namespace
+
+TMesa::TMesa(TDMServer& p_Servidor, TDMClient& p_Cliente, QTextStream& p_Saida, QTextStream& p_Erros)
+    : FServidor(p_Servidor), FCliente(p_Cliente), FSaida(p_Saida), FErros(p_Erros)
+{
+}
+
+QString TMesa::Ajuda()
+{
+    QString texto = "tavor_mesa: the service desks' side of the ticket queue.\n\nUsage: tavor_mesa COMMAND ARGUMENTS\n"
+                    "       tavor_mesa COMMAND --help\n\nCommands:\n";
+    for (const QString& ajuda : AjudaComandos)
+        texto += "  " + ajuda.section('\n', 0, 0) + "\n";
+    return texto + "\nThe database is the one named in TAVOR_CLIENTE.INI beside the program.\n";
+}
+
+int TMesa::Falha(const QString& p_Mensagem)
+{
+    FErros << "tavor_mesa: " << p_Mensagem << "\n";
+    FErros.flush();
+    return 1;
+}
+
+bool TMesa::TrataAjuda(const QStringList& p_Argumentos, QTextStream& p_Saida, QTextStream& p_Erros, int& p_Codigo)
+{
+    if (p_Argumentos.isEmpty() || p_Argumentos.front() == "--help" || p_Argumentos.front() == "-h") {
+        p_Saida << Ajuda();
+        p_Codigo = p_Argumentos.isEmpty() ? 2 : 0;
+        return true;
+    }
+    const QString comando = p_Argumentos.front();
+    if (!AjudaComandos.contains(comando)) {
+        p_Erros << "tavor_mesa: unknown command '" << comando << "'\n\n" << Ajuda();
+        p_Codigo = 2;
+        return true;
+    }
+    if (p_Argumentos.mid(1).contains("--help")) {
+        p_Saida << AjudaComandos.value(comando) << "\n";
+        p_Codigo = 0;
+        return true;
+    }
+    return false;
+}
+
+int TMesa::Executa(const QStringList& p_Argumentos)
+{
+    int codigo = 0;
+    if (TrataAjuda(p_Argumentos, FSaida, FErros, codigo))
+        return codigo;
+    const QString comando = p_Argumentos.front();
+    const QStringList args = p_Argumentos.mid(1);
+    using TComando = int (TMesa::*)(const QStringList&);
+    const QMap<QString, std::pair<TComando, std::pair<int, int>>> comandos = {
+        {"emitir", {&TMesa::Emitir, {1, 2}}},    {"listar", {&TMesa::Listar, {1, 1}}},
+        {"chamar", {&TMesa::Chamar, {1, 2}}},    {"atender", {&TMesa::Atender, {2, 2}}},
+        {"finalizar", {&TMesa::Finalizar, {1, 1}}}, {"ausente", {&TMesa::Ausente, {2, 2}}},
+        {"liberar", {&TMesa::Liberar, {1, 1}}},  {"excluir", {&TMesa::Excluir, {1, 1}}},
+        {"status", {&TMesa::Status, {1, 1}}},    {"ultima", {&TMesa::Ultima, {1, 1}}},
+    };
+    const auto& [metodo, faixa] = comandos.value(comando);
+    if (args.size() < faixa.first || args.size() > faixa.second) {
+        FErros << "tavor_mesa: wrong arguments\n\nUsage: " << AjudaComandos.value(comando) << "\n";
+        return 2;
+    }
+    try {
+        const int codigo = (this->*metodo)(args);
+        FSaida.flush();
+        return codigo;
+    } catch (const std::exception& e) {
+        return Falha(QString::fromStdString(e.what()).trimmed());
+    }
+}
+
+int TMesa::Terminal(const QString& p_Nome)
+{
+    const TResultado r = FServidor.ExecutaProvedor(
+        "DSPConsulta5", "SELECT CODATEND_TERM FROM ATEND_TERMINAL WHERE NOME_TERM = " + QuotedStr(p_Nome));
+    if (r.Linhas.empty()) {
+        Falha("unknown terminal '" + p_Nome + "'");
+        return 0;
+    }
+    return int(r.Linhas.front().front().toLongLong());
+}
+
+bool TMesa::Chave(const QString& p_Texto, int& p_Chave)
+{
+    bool ok = false;
+    p_Chave = p_Texto.toInt(&ok);
+    if (!ok || p_Chave <= 0) {
+        Falha("'" + p_Texto + "' is not a ticket key");
+        return false;
+    }
+    if (FServidor.RetornaStatusSenha(p_Chave).isEmpty()) {
+        Falha("there is no ticket with key " + p_Texto);
+        return false;
+    }
+    return true;
+}
+
+QString TMesa::Senha(int p_Chave)
+{
+    const TResultado r = FServidor.ExecutaProvedor(
+        "DSPConsulta5", "SELECT SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL FROM ATEND_SENHA WHERE CODATEND_SENHA = "
+                            + QString::number(p_Chave));
+    if (r.Linhas.empty())
+        return {};
+    const auto& linha = r.Linhas.front();
+    return linha[0].toString() + "-" + linha[1].toString() + (linha[2].toLongLong() == 0 ? " Preferencial" : "");
+}
+
+int TMesa::Emitir(const QStringList& p_Args)
+{
+    const QString sigla = p_Args[0].toUpper();
+    const bool preferencial = p_Args.size() > 1 && p_Args[1] == "--preferencial";
+    if (p_Args.size() > 1 && !preferencial)
+        return Falha("unknown option '" + p_Args[1] + "'");
+    const TResultado tipo = FServidor.ExecutaProvedor(
+        "DSPConsulta5", "SELECT COUNT(*) FROM ATEND_TIPO WHERE STATUS = 'A' AND SIGLA = " + QuotedStr(sigla));
+    if (tipo.Linhas.front().front().toLongLong() == 0)
+        return Falha("there is no ticket type '" + p_Args[0] + "'");
+    const TDateTime hoje = FCliente.RetornaData_Servidor(0, false);
+    if (hoje == 0)
+        return Falha("the database server cannot be reached");
+    const QString data = QuotedStr(DataAnoMesDia("/", hoje));
+    // The number is the next of the day for the type; a desk that issues the
+    // same number at the same moment loses on the unique index: try again.
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        const qint64 chave = FServidor.RetornaValorGenerator("GEN_ATEND_SENHA", 1);
+        if (chave <= 0)
+            return Falha("no ticket key could be generated");
+        const TResultado ultimo = FServidor.ExecutaProvedor(
+            "DSPConsulta5", "SELECT COALESCE(MAX(NUMERO_SENHA), 0) FROM ATEND_SENHA WHERE DATA_SENHA = " + data
+                                + " AND SIGLA_SENHA = " + QuotedStr(sigla));
+        const qint64 numero = ultimo.Linhas.front().front().toLongLong() + 1;
+        const QString sql = "INSERT INTO ATEND_SENHA (CODATEND_SENHA, DATA_SENHA, HORA_SENHA, SIGLA_SENHA, "
+                            "NUMERO_SENHA, PREFERENCIAL, STATUS) VALUES ("
+                            + QString::number(chave) + ", " + data + ", CURRENT_TIME, " + QuotedStr(sigla) + ", "
+                            + QString::number(numero) + ", " + (preferencial ? "0" : "1") + ", 'A')";
+        try {
+            if (FServidor.DMS_ExecutaScriptNoBanco(sql + RetornaSeparador(), true) == "OK") {
+                FSaida << sigla << "-" << numero << (preferencial ? " Preferencial" : "") << "  (chave " << chave
+                       << ")\n";
+                return 0;
+            }
+        } catch (const EDatabaseError&) {
+            // Lost the number to another desk: the next attempt takes the next one.
+        }
+    }
+    return Falha("the ticket could not be issued");
+}
+
+int TMesa::Listar(const QStringList& p_Args)
+{
+    if (Terminal(p_Args[0]) == 0)
+        return 1;
+    const QString senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(
+        p_Args[0], FCliente.RetornaData_Servidor(0, false), true);
+    if (senhas.isEmpty()) {
+        FSaida << "No ticket is waiting for " << p_Args[0] << ".\n";
+        return 0;
+    }
+    FSaida << "CHAVE  SENHA     PREFERENCIAL  AGUARDANDO\n";
+    for (const QString& entrada : senhas.split('|', Qt::SkipEmptyParts)) {
+        const QStringList p = entrada.split('#');
+        FSaida << p.value(0).leftJustified(6) << " " << (p.value(1) + "-" + p.value(2)).leftJustified(9) << " "
+               << (p.value(3) == "0" ? QString("sim") : QString("não")).leftJustified(13) << " "
+               << p.value(4).section('.', 0, 0) << "\n";
+    }
+    return 0;
+}
+
+int TMesa::Chamar(const QStringList& p_Args)
+{
+    const int terminal = Terminal(p_Args[0]);
+    if (terminal == 0)
+        return 1;
+    int chave = 0;
+    if (p_Args.size() > 1) {
+        if (!Chave(p_Args[1], chave))
+            return 1;
+    } else {
+        const QString senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(
+            p_Args[0], FCliente.RetornaData_Servidor(0, false), false);
+        if (senhas.isEmpty())
+            return Falha("no ticket is waiting for " + p_Args[0]);
+        chave = senhas.section('#', 0, 0).toInt();
+    }
+    // Claim the ticket only while it waits: of two desks calling it at once,
+    // one gets it and the other is told.
+    const QString claim = "UPDATE ATEND_SENHA SET CODATEND_TERM = " + QString::number(terminal)
+                          + ", HORA_ATEND = CURRENT_TIME WHERE CODATEND_SENHA = " + QString::number(chave)
+                          + " AND STATUS = 'A' AND CODATEND_TERM IS NULL";
+    try {
+        FServidor.DMS_ExecutaScriptNoBanco(claim + RetornaSeparador(), true);
+    } catch (const EDatabaseError&) {
+        // Another desk changed it at the same moment; the check below says who has it.
+    }
+    const TResultado r = FServidor.ExecutaProvedor(
+        "DSPConsulta5", "SELECT S.STATUS, S.CODATEND_TERM, T.NOME_TERM FROM ATEND_SENHA S LEFT JOIN ATEND_TERMINAL T "
+                        "ON (S.CODATEND_TERM = T.CODATEND_TERM) WHERE S.CODATEND_SENHA = "
+                            + QString::number(chave));
+    const auto& linha = r.Linhas.front();
+    if (linha[0].toString() != "A" || linha[1].toLongLong() != terminal)
+        return Falha("ticket " + Senha(chave) + " is not waiting: "
+                     + (linha[2].isValid() ? "it was called at " + linha[2].toString() : "its status is " + linha[0].toString()));
+    FSaida << "Chamada: " << Senha(chave) << "  (chave " << chave << ") no terminal " << p_Args[0] << "\n";
+    return 0;
+}
+
+int TMesa::Atender(const QStringList& p_Args)
+{
+    int chave = 0;
+    const int terminal = Terminal(p_Args[1]);
+    if (terminal == 0 || !Chave(p_Args[0], chave))
+        return 1;
+    if (!FServidor.AtualizaStatusSenha(chave, "E", terminal))
+        return Falha("ticket " + Senha(chave) + " cannot be attended from status " + FServidor.RetornaStatusSenha(chave));
+    FSaida << "Em atendimento: " << Senha(chave) << "\n";
+    return 0;
+}
+
+int TMesa::Finalizar(const QStringList& p_Args)
+{
+    int chave = 0;
+    if (!Chave(p_Args[0], chave))
+        return 1;
+    if (!FServidor.AtualizaStatusSenha(chave, "X", 0))
+        return Falha("ticket " + Senha(chave) + " could not be finished");
+    FSaida << "Finalizada: " << Senha(chave) << "\n";
+    return 0;
+}
+
+int TMesa::Ausente(const QStringList& p_Args)
+{
+    int chave = 0;
+    const int terminal = Terminal(p_Args[1]);
+    if (terminal == 0 || !Chave(p_Args[0], chave))
+        return 1;
+    if (!FServidor.MarcarSenhaComoNaoCompareceu(chave, terminal))
+        return Falha("ticket " + Senha(chave) + " could not be marked");
+    FSaida << "Não compareceu: " << Senha(chave) << "\n";
+    return 0;
+}
+
+int TMesa::Liberar(const QStringList& p_Args)
+{
+    int chave = 0;
+    if (!Chave(p_Args[0], chave))
+        return 1;
+    if (!FServidor.LiberaSenhaParaNovoAtendimento(chave))
+        return Falha("ticket " + Senha(chave) + " could not be released");
+    FSaida << "De volta à fila: " << Senha(chave) << "\n";
+    return 0;
+}
+
+int TMesa::Excluir(const QStringList& p_Args)
+{
+    int chave = 0;
+    if (!Chave(p_Args[0], chave))
+        return 1;
+    const QString senha = Senha(chave);
+    if (!FServidor.ExcluirSenha(chave))
+        return Falha("ticket " + senha + " could not be deleted");
+    FSaida << "Excluída: " << senha << "\n";
+    return 0;
+}
+
+int TMesa::Status(const QStringList& p_Args)
+{
+    int chave = 0;
+    if (!Chave(p_Args[0], chave))
+        return 1;
+    FSaida << Senha(chave) << ": " << FServidor.RetornaStatusSenha(chave) << "\n";
+    return 0;
+}
+
+int TMesa::Ultima(const QStringList& p_Args)
+{
+    const int terminal = Terminal(p_Args[0]);
+    if (terminal == 0)
+        return 1;
+    const QString ultima = FServidor.UltimaSenhaChamadaNesteTerminal(terminal, FCliente.RetornaData_Servidor(0, false));
+    if (ultima.isEmpty()) {
+        FSaida << "No ticket was called at " << p_Args[0] << " today.\n";
+        return 0;
+    }
+    FSaida << ultima.section('#', 0, 0) << "-" << ultima.section('#', 1, 1) << ultima.section('#', 2) << "\n";
+    return 0;
+}
