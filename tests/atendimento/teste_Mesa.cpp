@@ -23,10 +23,7 @@ class Mesa : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString bin = QCoreApplication::applicationDirPath();
-        QFile::copy(bin + "/tavor_mesa", Pasta.filePath("tavor_mesa"));
-        QFile::setPermissions(Pasta.filePath("tavor_mesa"), QFileDevice::Permissions(0x7700));
-        QFile::link(bin + "/firebird", Pasta.filePath("firebird"));
+        BancoTeste::InstalaPrograma(Pasta.path(), "tavor_mesa");
         Banco = BancoTeste::CriaBanco(Pasta.path());
         BancoTeste::EscreveConexao(Pasta.path(), "", Banco);
         BancoTeste::TConexao(Banco).Executa(QStringList{
@@ -42,9 +39,7 @@ protected:
     TResultadoMesa Roda(const QStringList& p_Argumentos)
     {
         QProcess mesa;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.remove("FIREBIRD");
-        mesa.setProcessEnvironment(ambiente);
+        mesa.setProcessEnvironment(BancoTeste::AmbientePrograma());
         mesa.start(Pasta.filePath("tavor_mesa"), p_Argumentos);
         mesa.waitForFinished(60000);
         return {mesa.exitCode(), QString::fromUtf8(mesa.readAllStandardOutput()),

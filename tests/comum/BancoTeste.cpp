@@ -1,5 +1,6 @@
 #include "BancoTeste.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -102,6 +103,24 @@ void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QSt
     if (!p_Senha.isEmpty())
         texto += "SENHA=" + p_Senha + "\r\n";
     arquivo.write(texto.toUtf8());
+}
+
+QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome)
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString destino = QDir(p_Pasta).filePath(p_Nome);
+    EXPECT_TRUE(QFile::copy(bin + "/" + p_Nome, destino));
+    QFile::setPermissions(destino, QFileDevice::Permissions(0x7700));
+    QFile::link(bin + "/firebird", QDir(p_Pasta).filePath("firebird"));
+    return destino;
+}
+
+QProcessEnvironment AmbientePrograma()
+{
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.remove("FIREBIRD");
+    return ambiente;
 }
 
 TConexao::TConexao(const QString& p_Banco, const QString& p_Senha)

@@ -5,6 +5,7 @@
 
 #include "data/untSQLConnection.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,12 @@ QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_S
 // Writes TAVOR_CLIENTE.INI in p_Pasta.
 void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QString& p_Banco,
                     const QString& p_Senha = QString());
+
+// Copies a program of the build into p_Pasta, with the Firebird root beside
+// it, as it is installed on a workstation; returns its path.
+QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome);
+// The environment such a program runs in: offscreen, its own Firebird root.
+QProcessEnvironment AmbientePrograma();
 
 // A connection of the test's own, for preparing and checking rows.
 class TConexao

@@ -13,17 +13,12 @@ protected:
         Conexao->Executa(QStringList{"INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA) VALUES (1, 'Firmas', 'F')",
                                      "INSERT INTO ATEND_CONFIG_TERM VALUES (1, 1)",
                                      "INSERT INTO ATEND_CONFIG_TERM VALUES (2, 1)"});
-        const QString bin = QCoreApplication::applicationDirPath();
-        QFile::copy(bin + "/tavor_mesa", Pasta.filePath("tavor_mesa"));
-        QFile::setPermissions(Pasta.filePath("tavor_mesa"), QFileDevice::Permissions(0x7700));
-        QFile::link(bin + "/firebird", Pasta.filePath("firebird"));
+        BancoTeste::InstalaPrograma(Pasta.path(), "tavor_mesa");
     }
     QString Mesa(const QStringList& p_Argumentos)
     {
         QProcess mesa;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.remove("FIREBIRD");
-        mesa.setProcessEnvironment(ambiente);
+        mesa.setProcessEnvironment(BancoTeste::AmbientePrograma());
         mesa.start(Pasta.filePath("tavor_mesa"), p_Argumentos);
         // The display keeps polling while the desk works.
         while (!mesa.waitForFinished(10))

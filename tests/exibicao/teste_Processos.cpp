@@ -33,10 +33,7 @@ struct TInstalacao
 
     TInstalacao()
     {
-        const QString bin = QCoreApplication::applicationDirPath();
-        QFile::copy(bin + "/tavor_monitor_senha", Pasta.filePath("tavor_monitor_senha"));
-        QFile::setPermissions(Pasta.filePath("tavor_monitor_senha"), QFileDevice::Permissions(0x7700));
-        QFile::link(bin + "/firebird", Pasta.filePath("firebird"));
+        BancoTeste::InstalaPrograma(Pasta.path(), "tavor_monitor_senha");
         Banco = BancoTeste::CriaBanco(Pasta.path());
         BancoTeste::EscreveConexao(Pasta.path(), "", Banco);
         QFile ini(Pasta.filePath("TAVOR_CLIENTE.INI"));
@@ -47,10 +44,7 @@ struct TInstalacao
 
     void Inicia(QProcess& p_Processo)
     {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
-        ambiente.remove("FIREBIRD");
-        p_Processo.setProcessEnvironment(ambiente);
+        p_Processo.setProcessEnvironment(BancoTeste::AmbientePrograma());
         p_Processo.setWorkingDirectory(Pasta.path());
         p_Processo.start(Pasta.filePath("tavor_monitor_senha"), {});
     }

@@ -44,18 +44,12 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     const QString banco = BancoTeste::CriaBancoServidor("reinicio.fdb");
 
     QTemporaryDir pasta;
-    const QString executavel = pasta.filePath("tavor_monitor_senha");
-    const QString bin = QCoreApplication::applicationDirPath();
-    ASSERT_TRUE(QFile::copy(bin + "/tavor_monitor_senha", executavel));
-    QFile::setPermissions(executavel, QFileDevice::Permissions(0x7700));
-    QFile::link(bin + "/firebird", pasta.filePath("firebird"));
+    const QString executavel = BancoTeste::InstalaPrograma(pasta.path(), "tavor_monitor_senha");
     BancoTeste::EscreveConexao(pasta.path(), "127.0.0.1", banco.mid(QString("127.0.0.1:").size()), senha);
 
     QProcess exibicao;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
     ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "300");
-    ambiente.remove("FIREBIRD");
     exibicao.setProcessEnvironment(ambiente);
     exibicao.setWorkingDirectory(pasta.path());
     exibicao.start(executavel, {});
