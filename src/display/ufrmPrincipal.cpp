@@ -204,6 +204,12 @@ void TFrmPrincipal::CriaControles()
     FontePainel(PnlHorario, "Verdana", 53, true, CorBGR(9455636));
     PnlHorario->SetCaption("10:04:30");
 
+    // The ticket and desk texts never lose characters at the edges.
+    for (TPanel* painel : {PnlNumeroSenha, PnlNumeroMesa, PnlPreferencial})
+        painel->AjustaLargura = true;
+    for (TLabel* rotulo : {LblUltSenha1, LblUltSenha2, LblUltSenha3, LblUltMesa1, LblUltMesa2, LblUltMesa3, LblLocal})
+        rotulo->AjustaLargura = true;
+
     FComponentes = {PnlSenhaChamadas, Panel5, Label3, LblUltSenha1, lblpPreferencial1, LblUltMesa1,
                     Panel6, LblUltSenha2, lblpPreferencial2, LblUltMesa2, Panel4, LblUltSenha3,
                     lblpPreferencial3, LblUltMesa3, ALScrollingText1, PnlNomeRozerero, ImgMenuCadastro,

@@ -1,5 +1,7 @@
 #include "Vcl.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -158,4 +160,37 @@ void TLabel::SetCor(const QColor& p_Cor)
     QPalette paleta = palette();
     paleta.setColor(QPalette::Window, p_Cor);
     setPalette(paleta);
+}
+
+void PintaTextoAjustado(QLabel* p_Rotulo)
+{
+    QPainter pintor(p_Rotulo);
+    const QRect area = p_Rotulo->contentsRect();
+    QFont fonte = p_Rotulo->font();
+    const int largura = QFontMetrics(fonte).horizontalAdvance(p_Rotulo->text());
+    if (largura > area.width() && largura > 0 && fonte.pixelSize() > 0)
+        fonte.setPixelSize(std::max(1, fonte.pixelSize() * area.width() / largura));
+    pintor.setFont(fonte);
+    pintor.setPen(p_Rotulo->palette().color(QPalette::WindowText));
+    pintor.drawText(area, int(p_Rotulo->alignment()), p_Rotulo->text());
+}
+
+void TPanel::paintEvent(QPaintEvent* p_Evento)
+{
+    if (!AjustaLargura) {
+        QLabel::paintEvent(p_Evento);
+        return;
+    }
+    QFrame::paintEvent(p_Evento); // background and bevel
+    PintaTextoAjustado(this);
+}
+
+void TLabel::paintEvent(QPaintEvent* p_Evento)
+{
+    if (!AjustaLargura) {
+        QLabel::paintEvent(p_Evento);
+        return;
+    }
+    QFrame::paintEvent(p_Evento);
+    PintaTextoAjustado(this);
 }

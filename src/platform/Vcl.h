@@ -33,6 +33,10 @@ QColor CorBGR(int p_Valor);
 QColor CorFaceBotao();
 QColor CorTextoJanela();
 
+// Draws a label's text with its font made smaller, when needed, so that the
+// whole text fits the width; the font itself (and its point size) stays.
+void PintaTextoAjustado(QLabel* p_Rotulo);
+
 class TPanel : public QLabel
 {
     Q_OBJECT
@@ -46,9 +50,12 @@ public:
     QColor CorFonte() const;
 
     int Tag = 0;
+    // Texts wider than the panel are drawn smaller instead of clipped.
+    bool AjustaLargura = false;
 
 protected:
     void resizeEvent(QResizeEvent* p_Evento) override;
+    void paintEvent(QPaintEvent* p_Evento) override;
 };
 
 class TLabel : public QLabel
@@ -61,4 +68,9 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& p_Texto) { setText(p_Texto); }
     void SetCor(const QColor& p_Cor);
+    // Texts wider than the label are drawn smaller instead of clipped.
+    bool AjustaLargura = false;
+
+protected:
+    void paintEvent(QPaintEvent* p_Evento) override;
 };
