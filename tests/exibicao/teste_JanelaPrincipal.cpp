@@ -153,3 +153,15 @@ TEST_F(JanelaPrincipal, MaximizarReescalaProporcionalmente)
     EXPECT_EQ(Janela->gv_Width, 1280);
     EXPECT_EQ(Janela->gv_Height, 1024);
 }
+
+TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
+{
+    AbreJanela();
+    Janela->showMinimized();
+    QCoreApplication::processEvents();
+    Janela->RestauraJanela();
+    QTRY_VERIFY(!Janela->isMinimized());
+    EXPECT_TRUE(Janela->isVisible());
+    EXPECT_EQ(ThChamaSenha::Ativos(), 1);
+    EXPECT_FALSE(Janela->gv_FinalizarSistema); // restoring is not a second show
+}

@@ -1,6 +1,9 @@
 #include "platform/Vcl.h"
 
+#include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(Vcl, CorArmazenadaEmAzulVerdeVermelho)
@@ -54,4 +57,34 @@ TEST(Vcl, AlinhamentoComoNoDesenhista)
     EXPECT_EQ(esquerda->geometry(), QRect(1, 1, 516, 287));
     EXPECT_EQ(hora->geometry(), QRect(1, 201, 782, 32));
     EXPECT_EQ(data->geometry(), QRect(1, 170, 782, 31));
+}
+
+TEST(Vcl, TextoLargoEncolheParaCaberNoPainel)
+{
+    // Bars in the text colour: their left and right ends show where ink is.
+    auto tinta = [](TPanel& p_Painel) {
+        const QImage imagem = p_Painel.grab().toImage();
+        int esquerda = imagem.width(), direita = -1;
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x)
+                if (imagem.pixelColor(x, y) == Qt::black) {
+                    esquerda = std::min(esquerda, x);
+                    direita = std::max(direita, x);
+                }
+        return std::pair{esquerda, direita};
+    };
+    TPanel painel(nullptr, "painel", false);
+    painel.resize(200, 60);
+    painel.SetCor(Qt::white);
+    DefineFonte(&painel, "DejaVu Sans", 40, true, Qt::black);
+    painel.SetCaption(QString(12, QChar(0x2588)));
+    const auto [e1, d1] = tinta(painel);
+    EXPECT_EQ(e1, 0);   // wider than the panel: cut at both edges
+    EXPECT_EQ(d1, 199);
+    painel.AjustaLargura = true;
+    const auto [e2, d2] = tinta(painel);
+    EXPECT_GT(e2, 0);   // the whole text inside the panel
+    EXPECT_LT(d2, 199);
+    EXPECT_GT(d2 - e2, 150);
+    EXPECT_EQ(FontePontos(&painel), 30); // the font itself is unchanged
 }
