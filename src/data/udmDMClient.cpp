@@ -97,13 +97,18 @@ auto TDMClient::Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>(
     return p_Metodo(servidor);
 }
 
+TDateTime TDMClient::DataHoraDoServidor(bool p_AtualizaMaquinaLocal)
+{
+    const TDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
+    if (p_AtualizaMaquinaLocal)
+        TSistema::Instancia().AjustaRelogio(TDateTimeParaDataHora(momento));
+    return momento;
+}
+
 TDateTime TDMClient::RetornaData_HoraServidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
 {
     try {
-        const TDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
-        if (p_AtualizaMaquinaLocal)
-            TSistema::Instancia().AjustaRelogio(TDateTimeParaDataHora(momento));
-        return momento;
+        return DataHoraDoServidor(p_AtualizaMaquinaLocal);
     } catch (...) {
         return p_Data;
     }
@@ -111,8 +116,11 @@ TDateTime TDMClient::RetornaData_HoraServidor(TDateTime p_Data, bool p_AtualizaM
 
 TDateTime TDMClient::RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
 {
-    const TDateTime momento = RetornaData_HoraServidor(p_Data, p_AtualizaMaquinaLocal);
-    return momento == p_Data ? p_Data : std::floor(momento);
+    try {
+        return std::floor(DataHoraDoServidor(p_AtualizaMaquinaLocal));
+    } catch (...) {
+        return p_Data;
+    }
 }
 
 QString TDMClient::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel)

@@ -50,6 +50,8 @@ public:
                           const QString& p_GeraLog);
 
 private:
+    // The server's date-time (clock set when asked); errors travel on.
+    TDateTime DataHoraDoServidor(bool p_AtualizaMaquinaLocal);
     template <typename F>
     auto Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>()));
 

@@ -118,12 +118,10 @@ void TClientDataSet::Next()
 
 TField TClientDataSet::FieldByName(const QString& p_Nome) const
 {
-    const int indice = FResultado.Campos.indexOf(p_Nome, 0);
-    int achado = indice;
-    if (achado < 0)
-        for (int i = 0; i < FResultado.Campos.size(); ++i)
-            if (FResultado.Campos[i].compare(p_Nome, Qt::CaseInsensitive) == 0)
-                achado = i;
+    int achado = -1;
+    for (int i = 0; i < FResultado.Campos.size() && achado < 0; ++i)
+        if (FResultado.Campos[i].compare(p_Nome, Qt::CaseInsensitive) == 0)
+            achado = i;
     if (achado < 0)
         throw EDatabaseError("Field '" + p_Nome + "' not found");
     if (Eof())

@@ -90,14 +90,13 @@ void TRozerero::GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_No
         O_PREENCHE_ENDERECO = texto("O_PREENCHE_ENDERECO").trimmed();
         O_PREENCHE_DOCPROF = texto("O_PREENCHE_DOCPROF").trimmed();
         O_COD_EMBRATEL = texto("O_COD_EMBRATEL").trimmed();
-        O_BUSCAFONETICA = texto("O_BUSCAFONETICA");
     }
     // With no row these read as 0, false or empty.
     O_CODNACAO = inteiro("O_CODNACAO");
     O_POSSUICAIXA = texto("O_POSSUICAIXA") == "S";
     O_CODATEND_TERM = inteiro("O_CODATEND_TERM");
     O_TIPO_ATEND_TERMINAL = texto("O_TIPO_ATEND_TERMINAL");
-    O_BUSCAFONETICA = consulta->Eof() ? QString() : texto("O_BUSCAFONETICAUSUARIO");
+    O_BUSCAFONETICA = texto("O_BUSCAFONETICAUSUARIO");
     consulta->Close();
 
     auto termo = p_DMClient.GetClientDataSet(

@@ -398,12 +398,7 @@ TTransacaoEscrita::TTransacaoEscrita(TSQLConnection& p_Conexao) : FConexao(p_Con
 
 TTransacaoEscrita::~TTransacaoEscrita()
 {
-    if (!FTransacao)
-        return;
-    auto* transacao = static_cast<ITransaction*>(FTransacao);
-    DesfazQuieto(transacao);
-    if (transacao)
-        transacao->release();
+    Desfaz();
 }
 
 void TTransacaoEscrita::Executa(const QString& p_SQL)

@@ -69,10 +69,6 @@ TLabel* Rotulo(QWidget* p_Pai, const QString& p_Nome, QRect p_Caixa, const QStri
     return rotulo;
 }
 
-void FontePainel(TPanel* p_Painel, const QString& p_Familia, int p_Altura, bool p_Negrito, const QColor& p_Cor)
-{
-    DefineFonte(p_Painel, p_Familia, p_Altura, p_Negrito, p_Cor);
-}
 
 } // namespace
 
@@ -169,7 +165,7 @@ void TFrmPrincipal::CriaControles()
 
     // Top: the office name with the menu icon.
     PnlNomeRozerero = Painel(this, "PnlNomeRozerero", {0, 0, 784, 39}, -1, TAlign::alTop);
-    FontePainel(PnlNomeRozerero, "Cambria", 32, false, CorTextoJanela());
+    DefineFonte(PnlNomeRozerero, "Cambria", 32, false, CorTextoJanela());
     PnlNomeRozerero->SetCaption("Nome do Cartório");
     ImgMenuCadastro = new QLabel(PnlNomeRozerero);
     ImgMenuCadastro->setObjectName("ImgMenuCadastro");
@@ -186,22 +182,22 @@ void TFrmPrincipal::CriaControles()
     Panel8 = Painel(PnlSenha, "Panel8", {1, 1, 514, 58}, 9455636, TAlign::alTop, false);
     Label1 = Rotulo(Panel8, "Label1", {0, -1, 227, 61}, "Verdana", 51, true, "   Senha");
     PnlNumeroSenha = Painel(PnlSenha, "PnlNumeroSenha", {1, 59, 514, 167}, 11819545, TAlign::alLeft, false);
-    FontePainel(PnlNumeroSenha, "Arial", 200, true, Qt::white);
+    DefineFonte(PnlNumeroSenha, "Arial", 200, true, Qt::white);
     PnlNumeroSenha->SetCaption("F-999");
     PnlPreferencial = Painel(PnlSenha, "PnlPreferencial", {1, 226, 514, 60}, 15644305, TAlign::alBottom, false);
-    FontePainel(PnlPreferencial, "Verdana", 59, true, Qt::yellow);
+    DefineFonte(PnlPreferencial, "Verdana", 59, true, Qt::yellow);
     PnlPreferencial->SetCaption("PREFERENCIAL");
     PnlMesa = Painel(Panel7, "PnlMesa", {517, 1, 266, 287}, 12058587, TAlign::alClient);
     Panel3 = Painel(PnlMesa, "Panel3", {1, 1, 264, 58}, 9455636, TAlign::alTop, false);
     LblLocal = Rotulo(Panel3, "LblLocal", {0, 0, 163, 61}, "Verdana", 51, true, " Mesa", 9455636);
     PnlNumeroMesa = Painel(PnlMesa, "PnlNumeroMesa", {1, 59, 264, 166}, 11819545, TAlign::alClient, false);
-    FontePainel(PnlNumeroMesa, "Arial", 200, true, Qt::white);
+    DefineFonte(PnlNumeroMesa, "Arial", 200, true, Qt::white);
     PnlNumeroMesa->SetCaption("01");
     PnlData = Painel(PnlMesa, "PnlData", {1, 225, 264, 31}, 15644305, TAlign::alBottom, false);
-    FontePainel(PnlData, "Verdana", 40, true, CorBGR(9455636));
+    DefineFonte(PnlData, "Verdana", 40, true, CorBGR(9455636));
     PnlData->SetCaption("18/01/2022");
     PnlHorario = Painel(PnlMesa, "PnlHorario", {1, 256, 264, 30}, 15644305, TAlign::alBottom, false);
-    FontePainel(PnlHorario, "Verdana", 53, true, CorBGR(9455636));
+    DefineFonte(PnlHorario, "Verdana", 53, true, CorBGR(9455636));
     PnlHorario->SetCaption("10:04:30");
 
     // The ticket and desk texts never lose characters at the edges.
