@@ -162,6 +162,7 @@ TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
     Janela->RestauraJanela();
     QTRY_VERIFY(!Janela->isMinimized());
     EXPECT_TRUE(Janela->isVisible());
-    EXPECT_EQ(ThChamaSenha::Ativos(), 1);
+    // The poller thread may still be entering its body when the window is restored.
+    QTRY_COMPARE(ThChamaSenha::Ativos(), 1);
     EXPECT_FALSE(Janela->gv_FinalizarSistema); // restoring is not a second show
 }
