@@ -2,7 +2,7 @@
 
 #include "untInfoConexao.h"
 #include "diagnostics/untLog.h"
-#include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untMensagem.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
@@ -69,10 +69,10 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
     } catch (const Exception& e) {
         if (local && local->Servidor()->DataSet("SQLDSConsultaPadrao").Active)
             local->Servidor()->DataSet("SQLDSConsultaPadrao").Close();
-        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(), 16);
+        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok);
         GravaLog("GetClientDataSet - 3a.ERRO " + e.Message(), "S");
         if (p_AborarSistema) {
-            ExibeMensagem(0, "O Sistema será finalizado.", 16);
+            ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok);
             QCoreApplication::quit();
         }
         return nullptr;

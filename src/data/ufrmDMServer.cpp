@@ -5,7 +5,7 @@
 #include "platform/Sistema.h"
 
 #include <QRegularExpression>
-#include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untMensagem.h"
 
 TLocalConnection* gv_LocalConnection = nullptr;
 
@@ -101,10 +101,10 @@ bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
         p_CDS.Open();
         return true;
     } catch (const Exception& e) {
-        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message() + "\r\n" + p_CDS.CommandText, 16);
+        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message() + "\r\n" + p_CDS.CommandText, TIconeMensagem::Erro | TBotoesMensagem::Ok);
         return false;
     } catch (const std::exception&) {
-        ExibeMensagem(0, "Erro abrir CDS: \r\n" + p_CDS.CommandText, 16);
+        ExibeMensagem(0, "Erro abrir CDS: \r\n" + p_CDS.CommandText, TIconeMensagem::Erro | TBotoesMensagem::Ok);
         return false;
     }
 }
@@ -201,11 +201,11 @@ QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_Tim
         status = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_TimmerThread,
                                                                  &status);
     } catch (...) {
-        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, 16);
+        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, TIconeMensagem::Erro | TBotoesMensagem::Ok);
         throw;
     }
     if (status != "OK")
-        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, 16);
+        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, TIconeMensagem::Erro | TBotoesMensagem::Ok);
     return status;
 }
 

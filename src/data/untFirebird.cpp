@@ -1,7 +1,7 @@
 #include "untFirebird.h"
 
 #include "diagnostics/untLog.h"
-#include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untMensagem.h"
 #include "platform/IniFile.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
@@ -121,7 +121,7 @@ bool TFirebird::ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErr
             ExibeMensagem(2,
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n"
                               + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(),
-                          16, QString(), QString(), 8000);
+                          TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), 8000);
     }
     return p_SQLCon.Connected();
 }
@@ -133,8 +133,7 @@ bool TFirebird::DesconectaBanco(TSQLConnection& p_SQLCon)
     } catch (const Exception& e) {
         ExibeMensagem(3,
                       "Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n"
-                          + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(),
-                      16);
+                          + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok);
         return false;
     }
     return !p_SQLCon.Connected();

@@ -1,7 +1,7 @@
 #include "untInfoConexao.h"
 
 #include "untLib_Rede.h"
-#include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untMensagem.h"
 #include "diagnostics/untLog.h"
 #include "platform/IniFile.h"
 #include "platform/Sistema.h"
@@ -66,7 +66,7 @@ TInfoConexao::TInfoConexao()
 
     const QString impressora = ::ImpressoraPadrao();
     if (impressora.contains("Erro ao carregar impressoras do Windows"))
-        ExibeMensagem(0, impressora, 16, QString(), QString(), 5000);
+        ExibeMensagem(0, impressora, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), 5000);
     else
         ImpressoraPadrao = impressora;
 }
@@ -94,7 +94,7 @@ void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString&
         PastaSistema + (EhTipoServidor(p_TipoAplicacao) ? "TAVOR_SERVIDOR.INI" : "TAVOR_CLIENTE.INI");
     ValidaArquivoConexao(p_TipoAplicacao, arquivo);
     if (!QFileInfo::exists(arquivo)) {
-        ExibeMensagem(1, "O arquivo de configuração de conexão não foi localizado:\r\n" + arquivo, 16);
+        ExibeMensagem(1, "O arquivo de configuração de conexão não foi localizado:\r\n" + arquivo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
         QCoreApplication::quit();
         throw EAbort();
     }
@@ -120,8 +120,7 @@ void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString&
             ExibeMensagem(70,
                           "Banco de dados não corresponde a este Servidor de Aplicação:\r\nServidor de Aplicacação: "
                               + NomeModulo + "\r\n" + "Banco de dados: " + Banco + "\r\n"
-                              + "Verifique o arquivo TAVOR_SERVIDOR.INI",
-                          16);
+                              + "Verifique o arquivo TAVOR_SERVIDOR.INI", TIconeMensagem::Erro | TBotoesMensagem::Ok);
             QCoreApplication::quit();
             throw EAbort();
         }

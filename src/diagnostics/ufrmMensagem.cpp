@@ -33,7 +33,6 @@
 namespace {
 
 std::mutex TravaGanchos;
-std::function<int(const TMensagemExibida&)> Interceptador;
 std::function<void(TFrmMensagem&)> Observador;
 
 const QColor CorBorda(0x13, 0x73, 0xA9);
@@ -86,18 +85,15 @@ QPixmap Icone(int p_Figura)
     return imagem;
 }
 
-// Picture and button part of a kind.
-std::pair<int, int> Decompoe(int p_Tipo)
+// Picture index of an icon: 0 error, 1 question, 2 warning, 3 information.
+int Figura(TIconeMensagem p_Icone)
 {
-    if (p_Tipo < 16)
-        return {0, p_Tipo};
-    if (p_Tipo < 32)
-        return {0, p_Tipo - 16};
-    if (p_Tipo < 48)
-        return {1, p_Tipo - 32};
-    if (p_Tipo < 64)
-        return {2, p_Tipo - 48};
-    return {3, p_Tipo - 64};
+    switch (p_Icone) {
+    case TIconeMensagem::Pergunta: return 1;
+    case TIconeMensagem::Aviso: return 2;
+    case TIconeMensagem::Informacao: return 3;
+    default: return 0;
+    }
 }
 
 int RespostaDe(const QPushButton* p_Botao)
@@ -114,16 +110,13 @@ QString TextoDoMemo(QString p_Texto)
     return p_Texto;
 }
 
-int Mostra(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
-           const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas, int p_BotaoPadrao,
-           bool p_ManterSeta, const QString& p_SQL)
+int Mostra(const TMensagem& p_Mensagem)
 {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     int resposta = 1;
     {
         TFrmMensagem janela;
-        janela.Prepara(p_Numero, p_Mensagem, p_Tipo, p_Confirmacao, p_Arquivo, p_TempoEspera, p_Legendas,
-                       p_BotaoPadrao, p_SQL);
+        janela.Prepara(p_Mensagem);
         std::function<void(TFrmMensagem&)> observador;
         {
             std::lock_guard trava(TravaGanchos);
@@ -135,18 +128,12 @@ int Mostra(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p
         resposta = janela.TagMensagem;
     }
     QApplication::restoreOverrideCursor();
-    if (p_ManterSeta && QApplication::overrideCursor())
+    if (p_Mensagem.ManterSeta && QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::ArrowCursor);
     return resposta;
 }
 
 } // namespace
-
-void DefineInterceptadorMensagem(std::function<int(const TMensagemExibida&)> p_Interceptador)
-{
-    std::lock_guard trava(TravaGanchos);
-    Interceptador = std::move(p_Interceptador);
-}
 
 void DefineObservadorJanelaMensagem(std::function<void(TFrmMensagem&)> p_Observador)
 {
@@ -154,24 +141,19 @@ void DefineObservadorJanelaMensagem(std::function<void(TFrmMensagem&)> p_Observa
     Observador = std::move(p_Observador);
 }
 
-int ExibeMensagem(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
-                  const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas, int p_BotaoPadrao,
-                  bool p_ManterSeta, const QString& p_SQL)
+TRespostaMensagem TRelatorJanelaMensagem::Exibe(const TMensagem& p_Mensagem)
 {
-    {
-        std::lock_guard trava(TravaGanchos);
-        if (Interceptador)
-            return Interceptador({p_Numero, p_Mensagem, p_Tipo, p_TempoEspera});
-    }
-    auto mostra = [&] {
-        return Mostra(p_Numero, p_Mensagem, p_Tipo, p_Confirmacao, p_Arquivo, p_TempoEspera, p_Legendas,
-                      p_BotaoPadrao, p_ManterSeta, p_SQL);
-    };
     if (!qApp || QThread::currentThread() == qApp->thread())
-        return mostra();
+        return TRespostaMensagem(Mostra(p_Mensagem));
     int resposta = 1;
-    QMetaObject::invokeMethod(qApp, [&] { resposta = mostra(); }, Qt::BlockingQueuedConnection);
-    return resposta;
+    QMetaObject::invokeMethod(qApp, [&] { resposta = Mostra(p_Mensagem); }, Qt::BlockingQueuedConnection);
+    return TRespostaMensagem(resposta);
+}
+
+void InstalaJanelaMensagens()
+{
+    static TRelatorJanelaMensagem relator;
+    DefineRelatorMensagens(&relator);
 }
 
 TFrmMensagem::TFrmMensagem() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -310,19 +292,18 @@ void TFrmMensagem::DefineBotao(QPushButton* p_Botao, const QString& p_Legenda, i
     p_Botao->show();
 }
 
-void TFrmMensagem::Prepara(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
-                           const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas,
-                           int p_BotaoPadrao, const QString& p_SQL)
+void TFrmMensagem::Prepara(const TMensagem& p_Mensagem)
 {
-    const auto [figura, botoes] = Decompoe(p_Tipo);
+    const QStringList& p_Legendas = p_Mensagem.Legendas;
+    const int p_BotaoPadrao = int(p_Mensagem.BotaoPadrao);
     const bool legendas = p_Legendas.size() >= 2;
-    switch (botoes) {
-    case 1:
+    switch (p_Mensagem.Tipo.Botoes) {
+    case TBotoesMensagem::OkCancelar:
         DefineBotao(BtnOpcao2, legendas ? '&' + p_Legendas[0] : "&Ok", 1);
         DefineBotao(BtnOpcao3, legendas ? '&' + p_Legendas[1] : "&Cancelar", 2);
         FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao2 : BtnOpcao3;
         break;
-    case 3:
+    case TBotoesMensagem::SimNaoCancelar:
         DefineBotao(BtnOpcao1, "&Sim", 6);
         DefineBotao(BtnOpcao2, "&Não", 7);
         DefineBotao(BtnOpcao3, "&Cancelar", 2);
@@ -331,12 +312,12 @@ void TFrmMensagem::Prepara(int p_Numero, const QString& p_Mensagem, int p_Tipo, 
                        : p_BotaoPadrao == 512 ? BtnOpcao3
                                               : nullptr;
         break;
-    case 4:
+    case TBotoesMensagem::SimNao:
         DefineBotao(BtnOpcao2, legendas ? '&' + p_Legendas[0] : "&Sim", 6);
         DefineBotao(BtnOpcao3, legendas ? '&' + p_Legendas[1] : "&Não", 7);
         FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao2 : BtnOpcao3;
         break;
-    case 5:
+    case TBotoesMensagem::RepetirCancelar:
         DefineBotao(BtnOpcao2, "&Repetir", 4);
         DefineBotao(BtnOpcao3, "&Cancelar", 2);
         FBotaoPadrao = p_BotaoPadrao == 0 ? BtnOpcao2 : BtnOpcao3;
@@ -346,19 +327,19 @@ void TFrmMensagem::Prepara(int p_Numero, const QString& p_Mensagem, int p_Tipo, 
         // cannot be answered would block the display, so they get Ok too.
         DefineBotao(BtnOpcao3, "&Ok", 1);
         FBotaoPadrao = BtnOpcao3;
-        TmrTempoEspera->setInterval(std::max(0, p_TempoEspera));
+        TmrTempoEspera->setInterval(std::max(0, p_Mensagem.TempoEspera));
         break;
     }
     for (QPushButton* botao : {BtnOpcao1, BtnOpcao2, BtnOpcao3})
         botao->setDefault(botao == FBotaoPadrao);
 
-    ImgMensagem->setPixmap(Icone(figura));
-    MmMensagem->setPlainText(TextoDoMemo(p_Mensagem));
-    LblNumeroMensagem->setText(QString::number(p_Numero));
-    ChkBxConfirmacao->setText(p_Confirmacao);
-    FArquivo = p_Arquivo;
-    FSQL = p_SQL;
-    SpdBtnSQL->setVisible(!p_SQL.isEmpty());
+    ImgMensagem->setPixmap(Icone(Figura(p_Mensagem.Tipo.Icone)));
+    MmMensagem->setPlainText(TextoDoMemo(p_Mensagem.Texto));
+    LblNumeroMensagem->setText(QString::number(p_Mensagem.Numero));
+    ChkBxConfirmacao->setText(p_Mensagem.Confirmacao);
+    FArquivo = p_Mensagem.Arquivo;
+    FSQL = p_Mensagem.SQL;
+    SpdBtnSQL->setVisible(!FSQL.isEmpty());
 }
 
 void TFrmMensagem::showEvent(QShowEvent* p_Evento)

@@ -3,6 +3,8 @@
 // copy SQL).
 #pragma once
 
+#include "untMensagem.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -17,31 +19,6 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
-// Answers: 1 Ok, 2 Cancel, 4 Retry, 6 Yes, 7 No, 10 confirmed.
-// p_Tipo: icon (16 error, 32 question, 48 warning, 64 information) plus
-// buttons (0 Ok, 1 Ok/Cancel, 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel).
-// A wait time above 0 with the Ok button answers Ok by itself.
-// Callable from any thread: the window always opens in the window thread.
-int ExibeMensagem(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao = QString(),
-                  const QString& p_Arquivo = QString(), int p_TempoEspera = 0,
-                  const QStringList& p_Legendas = QStringList(), int p_BotaoPadrao = 0,
-                  bool p_ManterSeta = false, const QString& p_SQL = QString());
-
-// What a message asked; given to the interceptor that tests install.
-struct TMensagemExibida
-{
-    int Numero = 0;
-    QString Mensagem;
-    int Tipo = 0;
-    int TempoEspera = 0;
-};
-
-// While set, messages are handed to the function, which answers in place of
-// a person; nothing is shown. Pass an empty function to show them again.
-void DefineInterceptadorMensagem(std::function<int(const TMensagemExibida&)> p_Interceptador);
-
-// While set, each message window that opens is handed to the function (in the
-// window thread) before it waits for its answer; tests drive it from there.
 class TFrmMensagem;
 void DefineObservadorJanelaMensagem(std::function<void(TFrmMensagem&)> p_Observador);
 
@@ -78,9 +55,7 @@ public:
     QTimer* TmrTempoEspera;
 
     // Fills the window for one message (everything but showing it).
-    void Prepara(int p_Numero, const QString& p_Mensagem, int p_Tipo, const QString& p_Confirmacao,
-                 const QString& p_Arquivo, int p_TempoEspera, const QStringList& p_Legendas, int p_BotaoPadrao,
-                 const QString& p_SQL);
+    void Prepara(const TMensagem& p_Mensagem);
     QPushButton* BotaoPadrao() const { return FBotaoPadrao; }
     // The help page address for the message shown.
     QString EnderecoAjuda() const;
@@ -113,3 +88,14 @@ private:
     QString FSQL;
     QPoint FArrasto;
 };
+
+// The message window behind ExibeMensagem: each message opens a window in the
+// window thread, whichever thread asked, and waits for its answer.
+class TRelatorJanelaMensagem : public TRelatorMensagens
+{
+public:
+    TRespostaMensagem Exibe(const TMensagem& p_Mensagem) override;
+};
+
+// Installs the message window as the program's reporter (for the process).
+void InstalaJanelaMensagens();

@@ -1,6 +1,6 @@
 #include "untErros_E_Excecoes.h"
 
-#include "ufrmMensagem.h"
+#include "untMensagem.h"
 #include "untLog.h"
 #include "data/untSQLConnection.h"
 #include "platform/Sistema.h"
@@ -79,7 +79,7 @@ void TErros_E_Excecoes::Trata(int p_Caso, const QString& p_Mensagem)
     else
         linhaLog = LogLido;
     if (!texto.isEmpty())
-        ExibeMensagem(0, texto, 16, QString(), QString(), EsperaMensagemMs, QStringList(), 0, true);
+        ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs, QStringList(), TBotaoPadrao::Primeiro, true);
     try {
         GravaLog(linhaLog, "S");
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include "data/untSQLConnection.h"
 #include "platform/InstanciaUnica.h"
 #include "platform/RaizFirebird.h"
+#include "diagnostics/ufrmMensagem.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
     EncerraAplicacaoAoSinal();
 
+    InstalaJanelaMensagens();
     TFrmPrincipal janela;
     aplicacao.DefineManipulador(&janela.gvo_Excecoes);
     QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela, &TFrmPrincipal::RestauraJanela);

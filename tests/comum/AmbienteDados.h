@@ -8,7 +8,7 @@
 #include "data/ufrmDMServer.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
-#include "diagnostics/ufrmMensagem.h"
+#include "RelatorTeste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,18 +25,14 @@ protected:
         ASSERT_TRUE(Pasta.isValid());
         Sistema = std::make_unique<TSistemaInstalado>(Pasta.path());
         TInfoConexao::Reinicia(); // its first use reads this test's folder
-        DefineInterceptadorMensagem([this](const TMensagemExibida& p_Mensagem) {
-            std::lock_guard trava(TravaMensagens);
-            Mensagens.push_back(p_Mensagem);
-            return 1;
-        });
+        Relator = std::make_unique<TRelatorTeste>();
     }
 
     void TearDown() override
     {
         DMClient.reset();
         DMServer.reset();
-        DefineInterceptadorMensagem({});
+        Relator.reset();
         gv_BancoDados.clear();
         Sistema.reset();
     }
@@ -63,11 +59,7 @@ protected:
         return QString::fromLatin1(arquivo.readAll());
     }
 
-    std::vector<TMensagemExibida> MensagensRecebidas()
-    {
-        std::lock_guard trava(TravaMensagens);
-        return Mensagens;
-    }
+    std::vector<TMensagem> MensagensRecebidas() { return Relator->Mensagens(); }
 
     QTemporaryDir Pasta;
     std::unique_ptr<TSistemaInstalado> Sistema;
@@ -75,8 +67,7 @@ protected:
     std::unique_ptr<TDMClient> DMClient;
     QString Banco;
     bool Conectado = false;
-    std::mutex TravaMensagens;
-    std::vector<TMensagemExibida> Mensagens;
+    std::unique_ptr<TRelatorTeste> Relator;
 };
 
 // Connected modules, and a connection of the test's own to the same database.

@@ -100,13 +100,13 @@ TEST_F(Conexao, BancoInexistenteMostraMensagem2ESegue)
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].Numero, 2);
-    EXPECT_EQ(mensagens[0].Tipo, 16);
+    EXPECT_EQ(mensagens[0].Tipo.Valor(), 16);
     EXPECT_EQ(mensagens[0].TempoEspera, 8000);
-    EXPECT_TRUE(mensagens[0].Mensagem.startsWith(
+    EXPECT_TRUE(mensagens[0].Texto.startsWith(
         "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n"
         + Pasta.filePath("NAO_EXISTE.FDB") + "\r\nErro ocorrido:\r\n"))
-        << mensagens[0].Mensagem.toStdString();
-    EXPECT_TRUE(mensagens[0].Mensagem.contains("NAO_EXISTE.FDB"));
+        << mensagens[0].Texto.toStdString();
+    EXPECT_TRUE(mensagens[0].Texto.contains("NAO_EXISTE.FDB"));
 
     // Without notification nothing is shown.
     EXPECT_FALSE(TFirebird::ConectaBanco(conexao, false));

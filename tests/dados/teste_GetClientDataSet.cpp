@@ -51,7 +51,7 @@ TEST_F(Consulta, EscolheOProvedor)
     EXPECT_EQ(semProvedor, nullptr);
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_TRUE(mensagens[0].Mensagem.contains("DSP_ROZERERO"));
+    EXPECT_TRUE(mensagens[0].Texto.contains("DSP_ROZERERO"));
 }
 
 TEST_F(Consulta, LinhasNomeadasDeCadaTipo)
@@ -104,9 +104,9 @@ TEST_F(Consulta, FalhaMostraRegistraENaoDevolveNada)
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].Numero, 0);
-    EXPECT_EQ(mensagens[0].Tipo, 16);
-    EXPECT_TRUE(mensagens[0].Mensagem.startsWith("Erro ao abrir consulta:\r\n" + sql + "\r\n"));
-    EXPECT_TRUE(mensagens[0].Mensagem.contains("NAO_EXISTE")) << mensagens[0].Mensagem.toStdString();
+    EXPECT_EQ(mensagens[0].Tipo.Valor(), 16);
+    EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro ao abrir consulta:\r\n" + sql + "\r\n"));
+    EXPECT_TRUE(mensagens[0].Texto.contains("NAO_EXISTE")) << mensagens[0].Texto.toStdString();
     // The error line is written even with the log switch off.
     EXPECT_EQ(TInfoConexao::GetInstance().LogAtivo, "N");
     EXPECT_TRUE(Log().contains("  GetClientDataSet - 3a.ERRO ")) << Log().toStdString();
@@ -122,8 +122,8 @@ TEST_F(Consulta, FalhaComAbortarAnunciaOFim)
     EXPECT_EQ(DMClient->GetClientDataSet(nullptr, "SELECT X FROM NAO_EXISTE", "", "", false, true), nullptr);
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 2u);
-    EXPECT_EQ(mensagens[1].Mensagem, "O Sistema será finalizado.");
-    EXPECT_EQ(mensagens[1].Tipo, 16);
+    EXPECT_EQ(mensagens[1].Texto, "O Sistema será finalizado.");
+    EXPECT_EQ(mensagens[1].Tipo.Valor(), 16);
 }
 
 TEST_F(Consulta, DuasThreadsNaMesmaConexao)
@@ -167,6 +167,6 @@ TEST_F(Consulta, OpenDataset)
     EXPECT_FALSE(DMServer->Open_Dataset(dados));
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_TRUE(mensagens[0].Mensagem.startsWith("Erro ocorrido:\r\n"));
-    EXPECT_TRUE(mensagens[0].Mensagem.endsWith("\r\n" + dados.CommandText));
+    EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro ocorrido:\r\n"));
+    EXPECT_TRUE(mensagens[0].Texto.endsWith("\r\n" + dados.CommandText));
 }

@@ -104,7 +104,7 @@ TEST_F(InfoConexao, SemArquivoMensagem1EFimSilencioso)
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].Numero, 1);
-    EXPECT_EQ(mensagens[0].Mensagem, "O arquivo de configuração de conexão não foi localizado:\r\n"
+    EXPECT_EQ(mensagens[0].Texto, "O arquivo de configuração de conexão não foi localizado:\r\n"
                                          + Pasta.filePath("TAVOR_CLIENTE.INI"));
 }
 

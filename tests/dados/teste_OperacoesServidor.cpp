@@ -31,9 +31,9 @@ TEST_F(OperacoesServidor, ScriptConfirmadoOuDesfeitoPorInteiro)
     EXPECT_EQ(Contagem("FERIADO"), 2); // the first statement was undone too
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_TRUE(mensagens[0].Mensagem.startsWith("Erro inesperado ao executar Script no banco.\r\nErro ao executar Script"
+    EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro inesperado ao executar Script no banco.\r\nErro ao executar Script"
                                                  + segundo + "\r\n"))
-        << mensagens[0].Mensagem.toStdString();
+        << mensagens[0].Texto.toStdString();
 
     QString status;
     EXPECT_THROW(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(falha, DMServer->SQLConnectionServer, true, &status),

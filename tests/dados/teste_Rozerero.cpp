@@ -79,7 +79,7 @@ TEST_F(Rozerero, ProcedimentoQueFalhaEncerra)
     TRozerero::GetInstance().GetParametrosRozerero(*DMClient, "X", Hoje());
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 2u);
-    EXPECT_EQ(mensagens[1].Mensagem, "O Sistema será finalizado.");
+    EXPECT_EQ(mensagens[1].Texto, "O Sistema será finalizado.");
     EXPECT_EQ(TRozerero::GetInstance().O_TEMPOSENHA, 0);
     // A holiday look-up that cannot be opened answers false.
     Conexao->Executa("DROP TABLE FERIADO");

@@ -40,5 +40,5 @@ TEST_F(ServidorLoopback, SenhaErradaMostraMensagem2)
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].Numero, 2);
-    EXPECT_FALSE(mensagens[0].Mensagem.contains("nao-e-esta")); // the password is never shown
+    EXPECT_FALSE(mensagens[0].Texto.contains("nao-e-esta")); // the password is never shown
 }

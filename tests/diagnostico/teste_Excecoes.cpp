@@ -1,5 +1,5 @@
 #include "comum/SistemaTeste.h"
-#include "diagnostics/ufrmMensagem.h"
+#include "comum/RelatorTeste.h"
 #include "diagnostics/untErros_E_Excecoes.h"
 #include "platform/SysUtils.h"
 
@@ -51,15 +51,10 @@ protected:
         Sistema->IdFalso = 4242;
         Sistema->ProcessosFalsos = {{4242, Sistema->Executavel}};
         QDir::setCurrent(Pasta.filePath("atual"));
-        DefineInterceptadorMensagem([this](const TMensagemExibida& p_M) {
-            Mensagens.push_back(p_M);
-            return 1;
-        });
         gv_ReiniciarSistema = true;
     }
     void TearDown() override
     {
-        DefineInterceptadorMensagem({});
         QDir::setCurrent(Anterior);
     }
     QStringList Scripts() const { return QDir(Pasta.filePath("atual")).entryList({"*.sh"}, QDir::Files); }
@@ -73,7 +68,8 @@ protected:
     QTemporaryDir Pasta;
     TSistemaInstalado Sistema{Pasta.filePath("programa")};
     QString Anterior;
-    std::vector<TMensagemExibida> Mensagens;
+    TRelatorTeste Relator;
+    std::vector<TMensagem> Mensagens() const { return Relator.Mensagens(); }
     TErros_E_Excecoes Excecoes;
 };
 
@@ -81,11 +77,11 @@ TEST_F(Reinicio, ConexaoPerdidaMostraRegistraEReinicia)
 {
     const EDatabaseError erro("Error reading data from the connection.", isc_net_read_err);
     EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, erro), TEncerramentoTeste);
-    ASSERT_EQ(Mensagens.size(), 1u);
-    EXPECT_EQ(Mensagens[0].Mensagem, "A conexão com o Servidor foi perdida.\r\nVerifique sua conexão de rede e tente "
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens()[0].Texto, "A conexão com o Servidor foi perdida.\r\nVerifique sua conexão de rede e tente "
                                      "novamente.\r\n\r\nError reading data from the connection.");
-    EXPECT_EQ(Mensagens[0].Tipo, 16);
-    EXPECT_EQ(Mensagens[0].TempoEspera, 8000);
+    EXPECT_EQ(Mensagens()[0].Tipo.Valor(), 16);
+    EXPECT_EQ(Mensagens()[0].TempoEspera, 8000);
     EXPECT_TRUE(Log().contains("  Connection refused: Error reading data from the connection.\r\n"));
     // Script in the old current folder, a 10 s wait, the script started, then the end.
     const QStringList scripts = Scripts();
@@ -101,7 +97,7 @@ TEST_F(Reinicio, LeituraRemotaSoRegistraERecusadaMostraOutroTexto)
 {
     EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, Exception("Remote error: Error reading data from the connection")),
                  TEncerramentoTeste);
-    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_TRUE(Mensagens().empty());
     EXPECT_TRUE(Log().contains("  Remote error: Error reading data from the connection\r\n"));
 
     gv_ReiniciarSistema = false; // terminate instead: no script
@@ -109,8 +105,8 @@ TEST_F(Reinicio, LeituraRemotaSoRegistraERecusadaMostraOutroTexto)
     for (const QString& s : Scripts())
         QFile::remove(Pasta.filePath("atual/" + s));
     EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, Exception("Connection refused")), TEncerramentoTeste);
-    ASSERT_EQ(Mensagens.size(), 1u);
-    EXPECT_TRUE(Mensagens[0].Mensagem.startsWith("Não foi possível se conectar com o servidor.\r\n"));
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_TRUE(Mensagens()[0].Texto.startsWith("Não foi possível se conectar com o servidor.\r\n"));
     EXPECT_TRUE(Scripts().isEmpty());
 }
 
@@ -118,7 +114,7 @@ TEST_F(Reinicio, OutrosErrosSaoIgnorados)
 {
     Excecoes.ManipulaExcecoes(nullptr, EConvertError("'abc' is not a valid integer value"));
     Excecoes.ManipulaExcecoes(nullptr, Exception(""));
-    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_TRUE(Mensagens().empty());
     EXPECT_TRUE(Log().isEmpty());
     EXPECT_TRUE(Scripts().isEmpty());
 }

@@ -23,9 +23,10 @@ int Mostra(std::function<void(TFrmMensagem&)> p_Acao, int p_Tipo, const QString&
            int p_Espera = 0, const QString& p_Confirmacao = QString(), const QStringList& p_Legendas = {},
            int p_BotaoPadrao = 0, const QString& p_SQL = QString())
 {
+    InstalaJanelaMensagens();
     DefineObservadorJanelaMensagem(std::move(p_Acao));
-    const int resposta = ExibeMensagem(7, p_Texto, p_Tipo, p_Confirmacao, QString(), p_Espera, p_Legendas,
-                                       p_BotaoPadrao, true, p_SQL);
+    const int resposta = int(ExibeMensagem(7, p_Texto, TTipoMensagem::DeValor(p_Tipo), p_Confirmacao, QString(),
+                                           p_Espera, p_Legendas, TBotaoPadrao(p_BotaoPadrao), true, p_SQL));
     DefineObservadorJanelaMensagem({});
     return resposta;
 }

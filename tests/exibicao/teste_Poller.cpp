@@ -177,7 +177,7 @@ TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
     Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS TO STATUS_ANTIGO");
     AbreJanela();
     ASSERT_FALSE(MensagensRecebidas().empty());
-    EXPECT_TRUE(MensagensRecebidas().front().Mensagem.startsWith("Erro ao abrir consulta:"));
+    EXPECT_TRUE(MensagensRecebidas().front().Texto.startsWith("Erro ao abrir consulta:"));
     Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS_ANTIGO TO STATUS");
     Chama(1, "A", 1, 1, 1);
     EXPECT_TRUE(EsperaSenha("A-1"));

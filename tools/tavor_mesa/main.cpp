@@ -6,10 +6,34 @@
 #include "data/ufrmDMServer.h"
 #include "data/untFirebird.h"
 #include "data/untSQLConnection.h"
-#include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untMensagem.h"
 #include "platform/RaizFirebird.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+class TRelatorErroPadrao : public TRelatorMensagens
+{
+public:
+    explicit TRelatorErroPadrao(QTextStream& p_Erros) : FErros(p_Erros) {}
+    TRespostaMensagem Exibe(const TMensagem& p_Mensagem) override
+    {
+        QString texto = p_Mensagem.Texto;
+        texto.replace("\r\n", "\n");
+        FErros << "tavor_mesa: " << texto << "\n";
+        FErros.flush();
+        ++FRelatados;
+        return RespostaSemInterface(p_Mensagem.Tipo.Botoes);
+    }
+    int Relatados() const { return FRelatados; }
+
+private:
+    QTextStream& FErros;
+    int FRelatados = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,14 +45,10 @@ int main(int argc, char** argv)
         return codigo;
 
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
-    // No windows here: messages go to standard error.
-    DefineInterceptadorMensagem([&erros](const TMensagemExibida& p_Mensagem) {
-        QString texto = p_Mensagem.Mensagem;
-        texto.replace("\r\n", "\n");
-        erros << "tavor_mesa: " << texto << "\n";
-        erros.flush();
-        return 1;
-    });
+    // No windows here: messages go to standard error, and any failure
+    // reported makes the command fail.
+    TRelatorErroPadrao relator(erros);
+    DefineRelatorMensagens(&relator);
     TDMServer servidor;
     TDMClient cliente;
     gv_LocalConnection = &servidor.LocalConnectionCS;
@@ -37,5 +57,7 @@ int main(int argc, char** argv)
         erros << "tavor_mesa: the database cannot be reached\n";
         return 1;
     }
-    return TMesa(servidor, cliente, saida, erros).Executa(argumentos);
+    const int codigo = TMesa(servidor, cliente, saida, erros).Executa(argumentos);
+    DefineRelatorMensagens(nullptr);
+    return codigo == 0 && relator.Relatados() > 0 ? 1 : codigo;
 }
