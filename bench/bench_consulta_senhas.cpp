@@ -97,7 +97,7 @@ struct TConsulta
                                                 "ServerCharSet=ISO8859_1"};
         Dados.RemoteServer = &Servidor->LocalConnectionCS;
         Dados.ProviderName = "DSPConsultaPadrao";
-        Dados.CommandText = TFrmPrincipal::SQLSenhasChamadas(DataParaTDateTime(QDate::currentDate()), QString());
+        Dados.CommandText = TFrmPrincipal::SQLSenhasChamadas(QDate::currentDate(), QString());
     }
 
     // One cycle of the poller, without its one-second wait.

@@ -85,7 +85,7 @@ void ExibicaoOciosa(int p_Segundos)
         const double cpu = SegundosDeCpu() - inicio;
         std::printf("idle display at %dx%d for %d s: %.2f s of CPU = %.2f %% of one core (marquee %d px wide)\n",
                     janela.width(), janela.height(), p_Segundos, cpu, 100.0 * cpu / p_Segundos,
-                    janela.ALScrollingText1->width());
+                    janela.findChild<QWidget*>("ALScrollingText1")->width());
     }
     QFile::remove(cliente.fileName());
     QFile::remove(monitor.fileName());

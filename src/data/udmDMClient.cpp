@@ -6,8 +6,6 @@
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
-#include <cmath>
-
 #include <QCoreApplication>
 
 TSQLConnection* gv_SQLConnection = nullptr;
@@ -67,8 +65,6 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
     try {
         dataSet->Open();
     } catch (const Exception& e) {
-        if (local && local->Servidor()->DataSet("SQLDSConsultaPadrao").Active)
-            local->Servidor()->DataSet("SQLDSConsultaPadrao").Close();
         ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok);
         GravaLog("GetClientDataSet - 3a.ERRO " + e.Message(), "S");
         if (p_AborarSistema) {
@@ -97,30 +93,31 @@ auto TDMClient::Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>(
     return p_Metodo(servidor);
 }
 
-TDateTime TDMClient::DataHoraDoServidor(bool p_AtualizaMaquinaLocal)
+QDateTime TDMClient::DataHoraDoServidor(bool p_AtualizaMaquinaLocal)
 {
-    const TDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
+    const QDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
+    if (!momento.isValid())
+        throw EDatabaseError("O servidor não informou a data e a hora");
     if (p_AtualizaMaquinaLocal)
-        TSistema::Instancia().AjustaRelogio(TDateTimeParaDataHora(momento));
+        TSistema::Instancia().AjustaRelogio(momento);
     return momento;
 }
 
-TDateTime TDMClient::RetornaData_HoraServidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
+std::optional<QDateTime> TDMClient::RetornaData_HoraServidor(bool p_AtualizaMaquinaLocal)
 {
     try {
         return DataHoraDoServidor(p_AtualizaMaquinaLocal);
     } catch (...) {
-        return p_Data;
+        return std::nullopt;
     }
 }
 
-TDateTime TDMClient::RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal)
+std::optional<QDate> TDMClient::RetornaData_Servidor(bool p_AtualizaMaquinaLocal)
 {
-    try {
-        return std::floor(DataHoraDoServidor(p_AtualizaMaquinaLocal));
-    } catch (...) {
-        return p_Data;
-    }
+    const std::optional<QDateTime> momento = RetornaData_HoraServidor(p_AtualizaMaquinaLocal);
+    if (!momento)
+        return std::nullopt;
+    return momento->date();
 }
 
 QString TDMClient::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel)

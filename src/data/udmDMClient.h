@@ -6,9 +6,12 @@
 #include "untClientDataSet.h"
 #include "untSQLConnection.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class TDMClient : public QObject
 {
@@ -27,12 +30,12 @@ public:
                                                      bool p_AborarSistema);
     void SetRemoteServer(TClientDataSet& p_ClientDataSet, TProviderServer p_Provider);
 
-    // The server's date (time 00:00), asked through a server module of its
-    // own; with p_AtualizaMaquinaLocal the workstation clock is set to the
-    // server's. Any failure returns p_Data unchanged.
-    TDateTime RetornaData_Servidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal);
+    // The server's date, asked through a server module of its own; with
+    // p_AtualizaMaquinaLocal the workstation clock is set to the server's.
+    // Nothing when the server cannot tell.
+    std::optional<QDate> RetornaData_Servidor(bool p_AtualizaMaquinaLocal);
     // The same with the time of day.
-    TDateTime RetornaData_HoraServidor(TDateTime p_Data, bool p_AtualizaMaquinaLocal);
+    std::optional<QDateTime> RetornaData_HoraServidor(bool p_AtualizaMaquinaLocal);
 
     // Proxies of the server methods: each runs on a server module (and
     // connection) of its own, created and freed within the call; errors
@@ -51,7 +54,7 @@ public:
 
 private:
     // The server's date-time (clock set when asked); errors travel on.
-    TDateTime DataHoraDoServidor(bool p_AtualizaMaquinaLocal);
+    QDateTime DataHoraDoServidor(bool p_AtualizaMaquinaLocal);
     template <typename F>
     auto Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>()));
 

@@ -1,11 +1,11 @@
 #include "ufrmDMServer.h"
 
 #include "untFirebird.h"
-#include "untTransacoesBancoDados.h"
+#include "diagnostics/untMensagem.h"
 #include "platform/Sistema.h"
 
 #include <QRegularExpression>
-#include "diagnostics/untMensagem.h"
+#include <QScopeGuard>
 
 TLocalConnection* gv_LocalConnection = nullptr;
 
@@ -88,9 +88,9 @@ TResultado TDMServer::ExecutaProvedor(const QString& p_Provedor, const QString& 
     TSQLDataSet& dataSet = DataSet(provedor->second);
     dataSet.CommandText = p_SQL;
     dataSet.Active = true;
-    TResultado resultado = SQLConnectionServer.Consulta(p_SQL, p_Escrita);
-    dataSet.Active = false; // all rows are fetched: the provider closes its data set
-    return resultado;
+    // All rows are fetched (or the query failed): the provider closes its data set.
+    const auto fecha = qScopeGuard([&dataSet] { dataSet.Close(); });
+    return SQLConnectionServer.Consulta(p_SQL, p_Escrita);
 }
 
 bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
@@ -109,7 +109,7 @@ bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
     }
 }
 
-TDateTime TDMServer::RetornaData_HoraServidor()
+QDateTime TDMServer::RetornaData_HoraServidor()
 {
     TSQLDataSet& dataSet = DataSet("SQLDSConsulta_Data_Hora");
     dataSet.Close();
@@ -149,7 +149,7 @@ bool TDMServer::GravaConfiguracao(const QString& p_Maquina, const QString& p_Ide
     const QString sql = "UPDATE OR INSERT INTO CONFIGURACAO ( MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) VALUES ("
                         + QuotedStr(p_Maquina) + ", " + QuotedStr(p_Identificador) + ", " + QuotedStr(p_Parametro)
                         + ", " + QuotedStr(p_Conteudo) + ") MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)";
-    return DMS_ExecutaScriptNoBanco(sql, true) == "OK";
+    return DMS_ExecutaScriptNoBanco(sql, true).Sucesso;
 }
 
 qint64 TDMServer::RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento)
@@ -177,7 +177,8 @@ qint64 TDMServer::RetornaValorGenerator(const QString& p_NomeGenerator, int p_In
         return leNovo("SELECT NOVO FROM GERACODIGO(" + QuotedStr(p_NomeGenerator) + ", "
                       + QString::number(p_Incremento) + ")");
     } catch (const Exception&) {
-        TSistema::Instancia().AvisoErro("Generator não existe no banco de dados: " + p_NomeGenerator, "TAVOR");
+        ExibeMensagem(0, "Generator não existe no banco de dados: " + p_NomeGenerator,
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok);
         return 0;
     }
 }
@@ -194,23 +195,27 @@ QString TDMServer::SinalizaSemaforo(const QString& p_Operacao, const QString& p_
     return resultado.Linhas.empty() ? QString() : TField("RETORNO", resultado.Linhas.front().front()).AsString();
 }
 
-QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread)
+TResultadoScript TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread)
 {
-    QString status;
+    TResultadoScript resultado;
+    const auto mostra = [&] {
+        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + resultado.Erro,
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok);
+    };
     try {
-        status = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_TimmerThread,
-                                                                 &status);
+        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_TimmerThread, &resultado);
     } catch (...) {
-        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        mostra();
         throw;
     }
-    if (status != "OK")
-        ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + status, TIconeMensagem::Erro | TBotoesMensagem::Ok);
-    return status;
+    if (!resultado.Sucesso)
+        mostra();
+    return resultado;
 }
 
-QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
-                                            bool p_TimmerThread)
+TResultadoScript TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript,
+                                                     const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                                     bool p_TimmerThread)
 {
     return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_ObjListSQLDataSet,
                                                            p_TimmerThread);
@@ -220,7 +225,7 @@ QString TDMServer::EchoString(const QString& Value)
 {
     if (Value == "Retorna Erro")
         return {};
-    return TimeToStr(HoraParaTDateTime(TSistema::Instancia().Agora().time())) + Value;
+    return TSistema::Instancia().Agora().time().toString(FormatSettings().LongTimeFormat) + Value;
 }
 
 void TDMServer::DefineComando(const QString& p_DataSet, const QString& p_Sql)

@@ -5,28 +5,38 @@
 
 #include "untClientDataSet.h"
 #include "untSQLConnection.h"
+#include "untTransacoesBancoDados.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <map>
 #include <memory>
-
-// A query data set of the module: a command text run over the module's connection.
-class TSQLDataSet
-{
-public:
-    explicit TSQLDataSet(const QString& p_Nome) : Name(p_Nome) {}
-    QString Name;
-    QString CommandText;
-    bool Active = false;
-    void Close() { Active = false; }
-};
+#include <optional>
 
 enum class TProviderServer { ps_DSP1, ps_DSP2, ps_DSP3, ps_DSP4, ps_DSP5 };
 
-class TDMServer : public QObject
+// A ticket as the desks and the display name it (F-12), preferential or not.
+struct TSenha
+{
+    QString Sigla;
+    int Numero = 0;
+    bool Preferencial = false;
+    QString Texto() const { return Sigla + "-" + QString::number(Numero); }
+};
+
+// A ticket waiting for a desk.
+struct TSenhaAguardando : TSenha
+{
+    int Chave = 0;
+    QTime TempoAguardando; // how long it has waited, when asked for
+};
+
+class TDMServer : public QObject, public TProvedorDados
 {
     Q_OBJECT
 public:
@@ -40,13 +50,13 @@ public:
     TSQLDataSet& DataSet(const QString& p_Nome);
     // The rows of p_SQL run through the named provider's data set; throws
     // EDatabaseError for an unknown provider or a failing query.
-    TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita = false);
+    TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita = false) override;
     bool ExisteProvedor(const QString& p_Provedor) const;
 
     bool Open_Dataset(TClientDataSet& p_CDS);
 
     // The server's current date and time; errors travel to the caller.
-    TDateTime RetornaData_HoraServidor();
+    QDateTime RetornaData_HoraServidor();
     // VERSAO registered for a module (by upper-case executable name), or empty.
     QString RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel);
     // CONTEUDO of the first configuration entry matching the given parts.
@@ -59,20 +69,20 @@ public:
     qint64 RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento);
     // RETORNO of the semaphore procedure.
     QString SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo);
-    // Runs a script in one transaction: "OK", or the error after a rollback
-    // (shown as message 0; the database error then travels on).
-    QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
-    QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
-                                     bool p_TimmerThread);
+    // Runs a script in one transaction: success, or the error after a
+    // rollback (shown as message 0; a database error then travels on).
+    TResultadoScript DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
+    // The same with prepared data sets run after the script; shows nothing.
+    TResultadoScript DMS_ExecutaScriptNoBanco(const QString& p_AScript,
+                                              const QList<TSQLDataSet*>& p_ObjListSQLDataSet, bool p_TimmerThread);
     QString EchoString(const QString& Value);
 
     // The ticket operations of the service desks.
-    // Waiting tickets the terminal may call, in its calling order, as
-    // "key#sigla#number#preferential[#waiting time]|" entries.
-    QString RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTerminal, TDateTime p_Data,
-                                                  bool p_RetornaTempoAguardando);
-    // "sigla#number#" (+ " Preferencial") of the last ticket called there, or empty.
-    QString UltimaSenhaChamadaNesteTerminal(int p_CodTerminal, TDateTime p_Data);
+    // Waiting tickets of the day the terminal may call, in its calling order.
+    QList<TSenhaAguardando> RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTerminal, const QDate& p_Data,
+                                                                  bool p_RetornaTempoAguardando);
+    // The last ticket of the day called there, if any.
+    std::optional<TSenha> UltimaSenhaChamadaNesteTerminal(int p_CodTerminal, const QDate& p_Data);
     bool AtualizaStatusSenha(int p_CodSenha, const QString& p_NovoStatus, int p_CodAtendTerm);
     bool LiberaSenhaParaNovoAtendimento(int p_CodSenha);
     bool MarcarSenhaComoNaoCompareceu(int p_CodSenha, int p_CodTerminal);

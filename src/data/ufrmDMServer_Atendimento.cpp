@@ -8,21 +8,27 @@
 
 namespace {
 
-QString Data(TDateTime p_Data)
+QString Data(const QDate& p_Data)
 {
     return QuotedStr(DataAnoMesDia("/", p_Data));
 }
 
-QString Texto(const TResultado& p_Resultado, int p_Linha, const QString& p_Campo)
+TField Campo(const TResultado& p_Resultado, int p_Linha, const QString& p_Campo)
 {
     const int coluna = int(p_Resultado.Campos.indexOf(p_Campo));
-    return TField(p_Campo, p_Resultado.Linhas[size_t(p_Linha)][size_t(coluna)]).AsString();
+    return TField(p_Campo, p_Resultado.Linhas[size_t(p_Linha)][size_t(coluna)]);
+}
+
+QString Texto(const TResultado& p_Resultado, int p_Linha, const QString& p_Campo)
+{
+    return Campo(p_Resultado, p_Linha, p_Campo).AsString();
 }
 
 } // namespace
 
-QString TDMServer::RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTerminal, TDateTime p_Data,
-                                                         bool p_RetornaTempoAguardando)
+QList<TSenhaAguardando> TDMServer::RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTerminal,
+                                                                         const QDate& p_Data,
+                                                                         bool p_RetornaTempoAguardando)
 {
     const TResultado configuracao = ExecutaProvedor(
         "DSPConsulta3", "SELECT TT.TITULO, TT.SIGLA, TM.ATENDIMENTO FROM ATEND_TERMINAL TM JOIN ATEND_CONFIG_TERM CT ON "
@@ -44,7 +50,7 @@ QString TDMServer::RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTe
         sql += " ORDER BY A.SIGLA_SENHA, A.CODATEND_SENHA";
     const TResultado senhas = ExecutaProvedor("DSPConsulta4", sql);
 
-    QString resultado;
+    QList<TSenhaAguardando> resultado;
     for (int i = 0; i < int(senhas.Linhas.size()); ++i) {
         const QString sigla = Texto(senhas, i, "SIGLA_SENHA");
         int tipo = -1;
@@ -57,25 +63,28 @@ QString TDMServer::RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTe
         const QString preferencial = Texto(senhas, i, "PREFERENCIAL");
         if ((atendimento == "SP" && preferencial == "1") || (atendimento == "SN" && preferencial == "0"))
             continue;
-        QString entrada = Texto(senhas, i, "CODATEND_SENHA").trimmed() + "#" + sigla.trimmed() + "#"
-                          + Texto(senhas, i, "NUMERO_SENHA").trimmed() + "#" + preferencial.trimmed();
+        TSenhaAguardando senha;
+        senha.Chave = Campo(senhas, i, "CODATEND_SENHA").AsInteger();
+        senha.Sigla = sigla.trimmed();
+        senha.Numero = Campo(senhas, i, "NUMERO_SENHA").AsInteger();
+        senha.Preferencial = preferencial == "0";
         if (p_RetornaTempoAguardando)
-            entrada += "#" + Texto(senhas, i, "TEMPO_AGUARDANDO").trimmed();
-        resultado += entrada + "|";
+            senha.TempoAguardando = Campo(senhas, i, "TEMPO_AGUARDANDO").AsDateTime().time();
+        resultado << senha;
     }
     return resultado;
 }
 
-QString TDMServer::UltimaSenhaChamadaNesteTerminal(int p_CodTerminal, TDateTime p_Data)
+std::optional<TSenha> TDMServer::UltimaSenhaChamadaNesteTerminal(int p_CodTerminal, const QDate& p_Data)
 {
     const TResultado r = ExecutaProvedor(
         "DSPConsulta3", "SELECT FIRST 1 SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL FROM ATEND_SENHA WHERE DATA_SENHA = "
                             + Data(p_Data) + " AND (STATUS IN ('A', 'E')) AND CODATEND_TERM = "
                             + QString::number(p_CodTerminal) + " ORDER BY CODATEND_SENHA DESC");
     if (r.Linhas.empty())
-        return {};
-    return Texto(r, 0, "SIGLA_SENHA") + "#" + Texto(r, 0, "NUMERO_SENHA") + "#"
-           + (Texto(r, 0, "PREFERENCIAL") == "0" ? " Preferencial" : "");
+        return std::nullopt;
+    return TSenha{Texto(r, 0, "SIGLA_SENHA"), Campo(r, 0, "NUMERO_SENHA").AsInteger(),
+                  Texto(r, 0, "PREFERENCIAL") == "0"};
 }
 
 bool TDMServer::AtualizaStatusSenha(int p_CodSenha, const QString& p_NovoStatus, int p_CodAtendTerm)
@@ -110,7 +119,7 @@ bool TDMServer::AtualizaStatusSenha(int p_CodSenha, const QString& p_NovoStatus,
     } else {
         return false;
     }
-    return DMS_ExecutaScriptNoBanco(comando + RetornaSeparador(), true) == "OK";
+    return DMS_ExecutaScriptNoBanco(comando + RetornaSeparador(), true).Sucesso;
 }
 
 bool TDMServer::LiberaSenhaParaNovoAtendimento(int p_CodSenha)
@@ -119,7 +128,7 @@ bool TDMServer::LiberaSenhaParaNovoAtendimento(int p_CodSenha)
                                     "WHERE CODATEND_SENHA = "
                                         + QString::number(p_CodSenha) + RetornaSeparador(),
                                     true)
-           == "OK";
+        .Sucesso;
 }
 
 bool TDMServer::MarcarSenhaComoNaoCompareceu(int p_CodSenha, int p_CodTerminal)
@@ -129,14 +138,14 @@ bool TDMServer::MarcarSenhaComoNaoCompareceu(int p_CodSenha, int p_CodTerminal)
                                         + ", HORA_ATEND = " + QuotedStr(Texto(hora, 0, "HORA")) + ", STATUS = 'N'"
                                         + "WHERE CODATEND_SENHA = " + QString::number(p_CodSenha) + RetornaSeparador(),
                                     true)
-           == "OK";
+        .Sucesso;
 }
 
 bool TDMServer::ExcluirSenha(int p_CodSenha)
 {
     return DMS_ExecutaScriptNoBanco(
                "DELETE FROM ATEND_SENHA WHERE CODATEND_SENHA = " + QString::number(p_CodSenha) + RetornaSeparador(), true)
-           == "OK";
+        .Sucesso;
 }
 
 QString TDMServer::RetornaStatusSenha(int p_CodSenha)

@@ -1,8 +1,8 @@
 #include "untClientDataSet.h"
 
-#include "ufrmDMServer.h"
-
 #include <cmath>
+
+TProvedorDados::~TProvedorDados() = default;
 
 QString TField::AsString() const
 {
@@ -67,22 +67,22 @@ double TField::AsFloat() const
     }
 }
 
-TDateTime TField::AsDateTime() const
+QDateTime TField::AsDateTime() const
 {
     switch (Value.typeId()) {
     case QMetaType::UnknownType:
-        return 0;
+        return {};
     case QMetaType::QDate:
-        return DataParaTDateTime(Value.toDate());
+        return Value.toDate().startOfDay();
     case QMetaType::QTime:
-        return HoraParaTDateTime(Value.toTime());
+        return QDateTime(QDate(1899, 12, 30), Value.toTime());
     case QMetaType::QDateTime:
-        return DataHoraParaTDateTime(Value.toDateTime());
+        return Value.toDateTime();
     default: {
-        TDateTime data = 0;
-        if (!TryStrToDate(AsString(), data))
+        const std::optional<QDate> data = LeData(AsString());
+        if (!data)
             throw EConvertError("'" + AsString() + "' is not a valid date");
-        return data;
+        return data->startOfDay();
     }
     }
 }

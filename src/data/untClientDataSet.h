@@ -5,22 +5,31 @@
 #include "untSQLConnection.h"
 #include "platform/SysUtils.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
-class TDMServer;
+// Runs statements through the named providers of a module (the server module).
+class TProvedorDados
+{
+public:
+    virtual ~TProvedorDados();
+    // The rows of p_SQL run through the named provider; throws EDatabaseError
+    // for an unknown provider or a failing query.
+    virtual TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita = false) = 0;
+};
 
 // In-process access to the providers of one server module.
 class TLocalConnection
 {
 public:
-    explicit TLocalConnection(TDMServer* p_Servidor) : FServidor(p_Servidor) {}
+    explicit TLocalConnection(TProvedorDados* p_Servidor) : FServidor(p_Servidor) {}
     QString Name() const { return "LocalConnectionCS"; }
     bool Connected = false;
-    TDMServer* Servidor() const { return FServidor; }
+    TProvedorDados* Servidor() const { return FServidor; }
 
 private:
-    TDMServer* FServidor;
+    TProvedorDados* FServidor;
 };
 
 // One value of the current row.
@@ -32,11 +41,12 @@ public:
     QVariant Value;
 
     bool IsNull() const { return !Value.isValid(); }
-    // NULL reads as empty text, 0, or date 0.
+    // NULL reads as empty text, 0, or no date.
     QString AsString() const;
     int AsInteger() const; // throws EConvertError for text that is not an integer
     double AsFloat() const;
-    TDateTime AsDateTime() const;
+    // A time alone lies on 30/12/1899; throws EConvertError for text that is not a date.
+    QDateTime AsDateTime() const;
     QByteArray AsBytes() const;
 };
 

@@ -3,12 +3,11 @@
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/IniFile.h"
-#include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
-#include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+
+#include <algorithm>
 
 QString gv_BancoDados;
 QString gv_UsuarioBanco;
@@ -46,8 +45,8 @@ void TFirebird::LocalizaBanco(const QString& p_Pasta)
     }
     const QString dbx = pasta + "dbxconnections.ini";
     if (!QFileInfo::exists(dbx)) {
-        TSistema::Instancia().AvisoErro("Arquivo de conexão não localizado.", "TAVOR");
-        TSistema::Instancia().EncerraProcesso(0);
+        ExibeMensagem(0, "Arquivo de conexão não localizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        throw ESemArquivoConexao();
     }
     const TIniFile ini(dbx);
     const QString secao = SecaoDbxConnections(pasta);

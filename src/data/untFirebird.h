@@ -3,6 +3,7 @@
 #pragma once
 
 #include "untSQLConnection.h"
+#include "platform/SysUtils.h"
 
 #include <QString>
 
@@ -14,9 +15,17 @@ extern QString gv_BancoDados;
 extern QString gv_UsuarioBanco;
 extern QString gv_SenhaBanco;
 
+// Neither connection file exists: the user has been told; nothing can connect,
+// so the program must end (the display at once, a tool with a failure).
+class ESemArquivoConexao : public EAbort
+{
+};
+
 class TFirebird
 {
 public:
+    // Throws ESemArquivoConexao when the location must be read and no
+    // connection file exists.
     static bool CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
                             bool p_BancoUsuario, const QString& p_PastaAplicacao,
                             bool p_MostraNotificaoErro);

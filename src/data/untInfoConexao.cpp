@@ -4,13 +4,14 @@
 #include "diagnostics/untMensagem.h"
 #include "diagnostics/untLog.h"
 #include "platform/IniFile.h"
+#include "platform/SysUtils.h"
 #include "platform/Sistema.h"
 #include "update/untVersao.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -60,9 +61,8 @@ TInfoConexao::TInfoConexao()
     IdentificacaoEstacao = MacAddress + " : " + NomeEstacao.left(12);
 
     const QString arquivo = PastaSistema + "TAVOR_CLIENTE.INI";
-    const TDateTime hoje = DataParaTDateTime(sistema.Agora().date());
     LogAtivo = CalculaLogAtivo(LeIni(arquivo, "GERAL", "LOG_ATIVO", "N"), LeIni(arquivo, "GERAL", "DATA_LOG_ATIVO", "0"),
-                               hoje);
+                               sistema.Agora().date());
 
     const QString impressora = ::ImpressoraPadrao();
     if (impressora.contains("Erro ao carregar impressoras do Windows"))
@@ -71,15 +71,13 @@ TInfoConexao::TInfoConexao()
         ImpressoraPadrao = impressora;
 }
 
-QString TInfoConexao::CalculaLogAtivo(const QString& p_LogAtivo, const QString& p_DataLogAtivo, TDateTime p_Hoje)
+QString TInfoConexao::CalculaLogAtivo(const QString& p_LogAtivo, const QString& p_DataLogAtivo, const QDate& p_Hoje)
 {
     const QString valor = p_LogAtivo.isEmpty() ? "N" : p_LogAtivo;
     if (valor != "S")
         return valor;
-    TDateTime data = 0;
-    if (!TryStrToDate(p_DataLogAtivo, data))
-        data = 0;
-    if (data == 0 || std::abs(std::trunc(p_Hoje - data)) > 30)
+    const std::optional<QDate> data = LeData(p_DataLogAtivo);
+    if (!data || std::abs(p_Hoje.daysTo(*data)) > 30)
         return "N";
     return "S";
 }
@@ -136,10 +134,9 @@ void TInfoConexao::ValidaArquivoConexao(const QString& p_TipoAplicacao, const QS
         return;
     TIniFile ini(p_Arquivo);
     if (ini.ReadString("SERVIDOR", "BANCO", QString()).isEmpty()) {
-        bool ok = false;
-        const QString banco = TSistema::Instancia().PerguntaTexto("Informe a conexão com o banco de dados", "Banco:",
-                                                                  "IP:\\CAMINHO\\BANCO.FDB", ok);
-        ini.WriteString("SERVIDOR", "BANCO", ok ? banco : QString());
+        const std::optional<QString> banco =
+            PerguntaTexto("Informe a conexão com o banco de dados", "Banco:", "IP:\\CAMINHO\\BANCO.FDB");
+        ini.WriteString("SERVIDOR", "BANCO", banco.value_or(QString()));
     }
     if (ini.ReadString("SERVIDOR", "SERVERCHARSET", QString()).isEmpty())
         ini.WriteString("SERVIDOR", "SERVERCHARSET", "ISO8859_1");

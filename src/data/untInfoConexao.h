@@ -1,8 +1,7 @@
 // The process-wide connection settings and workstation identity.
 #pragma once
 
-#include "platform/SysUtils.h"
-
+#include <QDate>
 #include <QString>
 
 class TInfoConexao
@@ -50,7 +49,7 @@ public:
 
     // The log switch for a value of LOG_ATIVO and DATA_LOG_ATIVO on a day:
     // on only for "S" with a date at most 30 days away from today.
-    static QString CalculaLogAtivo(const QString& p_LogAtivo, const QString& p_DataLogAtivo, TDateTime p_Hoje);
+    static QString CalculaLogAtivo(const QString& p_LogAtivo, const QString& p_DataLogAtivo, const QDate& p_Hoje);
     // Forgets the instance, so that the next GetInstance works it out again.
     static void Reinicia();
 

@@ -56,7 +56,8 @@ QString SQLConfiguracao(const QString& p_Maquina, const QString& p_Identificador
 
 } // namespace
 
-void TRozerero::GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_NomeEstacao, TDateTime p_DataAtual)
+void TRozerero::GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_NomeEstacao,
+                                      const QDate& p_DataAtual)
 {
     *this = TRozerero(); // the fixed defaults
     constexpr int CodUsuario = 0; // nobody logs in to the display
@@ -117,7 +118,7 @@ void TRozerero::GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_No
     PastasSeparadas = !pastas->Eof() && pastas->FieldByName("CONTEUDO").AsString() == "S";
 }
 
-bool TRozerero::FeriadoCadastrado(TDMClient& p_DMClient, TDateTime p_DataBase)
+bool TRozerero::FeriadoCadastrado(TDMClient& p_DMClient, const QDate& p_DataBase)
 {
     auto consulta = p_DMClient.GetClientDataSet(
         nullptr, "SELECT FIRST 1 DATA FROM FERIADO WHERE DATA >= " + QuotedStr(DataAnoMesDia("/", p_DataBase)),

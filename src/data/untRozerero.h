@@ -1,11 +1,10 @@
 // The office parameters, loaded once at start from SP_PARAMETROROZERERO.
 #pragma once
 
-#include <QString>
+#include <QDate>
 #include <QMap>
+#include <QString>
 #include <QVariantMap>
-
-#include "platform/SysUtils.h"
 
 class TDMClient;
 
@@ -18,10 +17,10 @@ public:
     // with it. A statement that cannot be opened ends the application (the
     // gateway says so) and the loading stops there. p_DataAtual: the server
     // date, for the holiday flag.
-    void GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_NomeEstacao, TDateTime p_DataAtual);
+    void GetParametrosRozerero(TDMClient& p_DMClient, const QString& p_NomeEstacao, const QDate& p_DataAtual);
     // Whether any holiday on or after the date is registered; false when the
     // look-up cannot be opened.
-    bool FeriadoCadastrado(TDMClient& p_DMClient, TDateTime p_DataBase);
+    bool FeriadoCadastrado(TDMClient& p_DMClient, const QDate& p_DataBase);
 
     // How long each called ticket stays on screen, in milliseconds.
     int O_TEMPOSENHA = 0;

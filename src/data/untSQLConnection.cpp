@@ -1,7 +1,5 @@
 #include "untSQLConnection.h"
 
-#include "platform/SysUtils.h"
-
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
@@ -80,6 +78,11 @@ bool EhErroDeConexaoPerdida(long p_Codigo)
     }
 }
 
+EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo)
+{
+    return EDatabaseError(p_Mensagem, p_Codigo, EhErroDeConexaoPerdida(p_Codigo));
+}
+
 struct TSQLConnection::TAnexo
 {
     IAttachment* Anexo = nullptr;
@@ -125,7 +128,7 @@ void TSQLConnection::LancaErro(const void* p_Status)
     }
     QString mensagem = QString::fromLocal8Bit(texto).trimmed();
     mensagem.replace('\n', "\r\n");
-    throw EDatabaseError(mensagem, codigo);
+    throw ErroFirebird(mensagem, codigo);
 }
 
 void TSQLConnection::Open()

@@ -2,6 +2,8 @@
 // up (a list of "name=value" parameters) and used by one thread at a time.
 #pragma once
 
+#include "platform/SysUtils.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -93,9 +95,23 @@ private:
     void* FTransacao = nullptr;
 };
 
+// A query data set of a module: a command text run over the module's connection.
+class TSQLDataSet
+{
+public:
+    explicit TSQLDataSet(const QString& p_Nome) : Name(p_Nome) {}
+    QString Name;
+    QString CommandText;
+    bool Active = false;
+    void Close() { Active = false; }
+};
+
 // True for the Firebird error codes that mean the attachment is gone (network
 // failures, a server that shut down).
 bool EhErroDeConexaoPerdida(long p_Codigo);
+// The error the gateway raises for Firebird's text and first error code,
+// marked as a lost connection when the code says so.
+EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo);
 
 // The Firebird library answers SIGTERM and SIGINT by shutting its engine down
 // under the program, which then stays alive with broken connections. This

@@ -3,29 +3,34 @@
 #include "diagnostics/untLog.h"
 #include "platform/SysUtils.h"
 
-QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
-                                                        bool p_TimmerThread, QString* p_Status)
+#include <memory>
+
+TResultadoScript TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript,
+                                                                 TSQLConnection& p_SQLConnnection, bool p_TimmerThread,
+                                                                 TResultadoScript* p_Resultado)
 {
-    return TDB_ExecutaScriptNoBanco(AScript, p_SQLConnnection, {}, p_TimmerThread, p_Status);
+    return TDB_ExecutaScriptNoBanco(AScript, p_SQLConnnection, {}, p_TimmerThread, p_Resultado);
 }
 
-QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
-                                                        const QList<TSQLDataSet*>& p_ObjListSQLDataSet, bool,
-                                                        QString* p_Status)
+TResultadoScript TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript,
+                                                                 TSQLConnection& p_SQLConnnection,
+                                                                 const QList<TSQLDataSet*>& p_ObjListSQLDataSet, bool,
+                                                                 TResultadoScript* p_Resultado)
 {
-    QString status = "Erro ao executar Script no banco de dados.";
+    // The step that is running, in the words of the failure it would be.
+    TResultadoScript resultado{false, "Erro ao executar Script no banco de dados."};
     QString ultimoErro;
     auto termina = [&](TTransacaoEscrita* p_Transacao) {
-        if (status == "OK") {
+        if (resultado.Sucesso) {
             if (p_Transacao)
                 p_Transacao->Confirma();
         } else {
-            status += "\r\n" + ultimoErro;
+            resultado.Erro += "\r\n" + ultimoErro;
             if (p_Transacao && p_Transacao->Ativa())
                 p_Transacao->Desfaz();
         }
-        if (p_Status)
-            *p_Status = status;
+        if (p_Resultado)
+            *p_Resultado = resultado;
     };
     std::unique_ptr<TTransacaoEscrita> transacao;
     try {
@@ -33,19 +38,19 @@ QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, 
         for (const QString& comando : SeparaTexto(AScript)) {
             if (comando.trimmed().isEmpty())
                 continue; // an empty script runs nothing
-            status = "Erro ao executar Script" + comando;
+            resultado = {false, "Erro ao executar Script" + comando};
             ultimoErro.clear();
             transacao->Executa(comando);
-            status = "OK";
+            resultado = {true, QString()};
         }
-        if (status == "OK")
+        if (resultado.Sucesso)
             for (TSQLDataSet* dataSet : p_ObjListSQLDataSet) {
-                status = "Erro ao processar SQLDataSet: " + dataSet->CommandText;
+                resultado = {false, "Erro ao processar SQLDataSet: " + dataSet->CommandText};
                 try {
                     transacao->Executa(dataSet->CommandText);
-                    status = "OK";
+                    resultado = {true, QString()};
                 } catch (const Exception&) {
-                    status = "Erro ao processar SQLDataSet: " + dataSet->CommandText;
+                    resultado = {false, "Erro ao processar SQLDataSet: " + dataSet->CommandText};
                 }
             }
     } catch (const Exception& e) {
@@ -54,5 +59,5 @@ QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, 
         throw;
     }
     termina(transacao.get());
-    return status;
+    return resultado;
 }

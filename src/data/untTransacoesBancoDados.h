@@ -2,23 +2,31 @@
 // transaction: all of it, or none of it.
 #pragma once
 
-#include "ufrmDMServer.h"
 #include "untSQLConnection.h"
 
 #include <QList>
 #include <QString>
 
+// How a script ended. On failure Erro names the failing statement (or data
+// set) and the database's error, as the messages show it.
+struct TResultadoScript
+{
+    bool Sucesso = false;
+    QString Erro;
+    explicit operator bool() const { return Sucesso; }
+};
+
 class TTransacoesBancoDados
 {
 public:
-    // "OK" when every statement ran and the transaction was committed;
-    // otherwise the failing statement and the error, after a rollback. A
-    // database error is thrown on after the status has been set (p_Status).
-    static QString TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
-                                            bool p_TimmerThread, QString* p_Status = nullptr);
+    // Success when every statement ran and the transaction was committed;
+    // otherwise rolled back. A database error is thrown on after the result
+    // has been set (p_Resultado).
+    static TResultadoScript TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
+                                                     bool p_TimmerThread, TResultadoScript* p_Resultado = nullptr);
     // The same, then each prepared data set's command in order; a failing
-    // data set is swallowed and leaves its own status.
-    static QString TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
-                                            const QList<TSQLDataSet*>& p_ObjListSQLDataSet, bool p_TimmerThread,
-                                            QString* p_Status = nullptr);
+    // data set is swallowed and leaves its own error.
+    static TResultadoScript TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
+                                                     const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                                     bool p_TimmerThread, TResultadoScript* p_Resultado = nullptr);
 };

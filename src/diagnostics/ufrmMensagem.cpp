@@ -2,7 +2,7 @@
 
 #include "untLog.h"
 #include "platform/IniFile.h"
-#include "platform/Sistema.h"
+#include "platform/InterfaceGrafica.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,13 +141,30 @@ void DefineObservadorJanelaMensagem(std::function<void(TFrmMensagem&)> p_Observa
     Observador = std::move(p_Observador);
 }
 
-TRespostaMensagem TRelatorJanelaMensagem::Exibe(const TMensagem& p_Mensagem)
+namespace {
+
+// Runs p_Acao in the window thread and waits for it.
+template <typename F>
+auto NaJanela(F p_Acao) -> decltype(p_Acao())
 {
     if (!qApp || QThread::currentThread() == qApp->thread())
-        return TRespostaMensagem(Mostra(p_Mensagem));
-    int resposta = 1;
-    QMetaObject::invokeMethod(qApp, [&] { resposta = Mostra(p_Mensagem); }, Qt::BlockingQueuedConnection);
-    return TRespostaMensagem(resposta);
+        return p_Acao();
+    decltype(p_Acao()) resultado{};
+    QMetaObject::invokeMethod(qApp, [&] { resultado = p_Acao(); }, Qt::BlockingQueuedConnection);
+    return resultado;
+}
+
+} // namespace
+
+TRespostaMensagem TRelatorJanelaMensagem::Exibe(const TMensagem& p_Mensagem)
+{
+    return TRespostaMensagem(NaJanela([&] { return Mostra(p_Mensagem); }));
+}
+
+std::optional<QString> TRelatorJanelaMensagem::PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo,
+                                                             const QString& p_Padrao)
+{
+    return NaJanela([&] { return TInterfaceGrafica::Instancia().PerguntaTexto(p_Titulo, p_Rotulo, p_Padrao); });
 }
 
 void InstalaJanelaMensagens()
@@ -408,7 +425,7 @@ void TFrmMensagem::ChkBxConfirmacaoClick()
 
 void TFrmMensagem::LblAbrirLocalArquivoClick()
 {
-    TSistema::Instancia().AbreEndereco(QUrl::fromLocalFile(FArquivo));
+    TInterfaceGrafica::Instancia().AbreEndereco(QUrl::fromLocalFile(FArquivo));
     Resposta = 1;
     TagMensagem = 1;
     close();
@@ -426,22 +443,22 @@ QString TFrmMensagem::EnderecoAjuda() const
 void TFrmMensagem::SpdBtnAjudaClick()
 {
     if (!QFileInfo::exists(PastaDoExecutavel() + "TAVOR_CLIENTE.INI")) {
-        TSistema::Instancia().AvisoInformacao("Não foi possível localizar o arquivo TAVOR_CLIENTE.INI", "TAVOR");
+        TInterfaceGrafica::Instancia().AvisoInformacao("Não foi possível localizar o arquivo TAVOR_CLIENTE.INI", "TAVOR");
         return;
     }
-    TSistema::Instancia().AbreEndereco(QUrl(EnderecoAjuda()));
+    TInterfaceGrafica::Instancia().AbreEndereco(QUrl(EnderecoAjuda()));
 }
 
 void TFrmMensagem::SpdBtnCopiarMensagemClick()
 {
     QApplication::clipboard()->setText(MmMensagem->toPlainText());
-    TSistema::Instancia().AvisoInformacao("Mensagem copiada para área de transferência.", "TAVOR");
+    TInterfaceGrafica::Instancia().AvisoInformacao("Mensagem copiada para área de transferência.", "TAVOR");
 }
 
 void TFrmMensagem::SpdBtnSQLClick()
 {
     QApplication::clipboard()->setText(FSQL);
-    TSistema::Instancia().AvisoInformacao("Código SQL copiado para área de transferência.", "TAVOR");
+    TInterfaceGrafica::Instancia().AvisoInformacao("Código SQL copiado para área de transferência.", "TAVOR");
 }
 
 void TFrmMensagem::SpdBtnEnviarEmailClick()

@@ -90,11 +90,14 @@ private:
 };
 
 // The message window behind ExibeMensagem: each message opens a window in the
-// window thread, whichever thread asked, and waits for its answer.
+// window thread, whichever thread asked, and waits for its answer; questions
+// open an input box the same way.
 class TRelatorJanelaMensagem : public TRelatorMensagens
 {
 public:
     TRespostaMensagem Exibe(const TMensagem& p_Mensagem) override;
+    std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo,
+                                         const QString& p_Padrao) override;
 };
 
 // Installs the message window as the program's reporter (for the process).

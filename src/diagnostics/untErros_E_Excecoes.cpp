@@ -2,15 +2,16 @@
 
 #include "untMensagem.h"
 #include "untLog.h"
-#include "data/untSQLConnection.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 
 std::atomic<bool> gv_ReiniciarSistema{false};
@@ -20,6 +21,9 @@ namespace {
 constexpr int EsperaMensagemMs = 8000;
 constexpr int EsperaReinicioPadraoMs = 10000;
 const QString LogLido = "Remote error: Error reading data from the connection";
+
+// Set while a recognised failure is handled or queued for the window thread.
+std::atomic<bool> EmTratamento{false};
 
 QString Mensagem(const std::exception& p_E)
 {
@@ -38,48 +42,61 @@ QString Aspas(const QString& p_Texto)
 
 } // namespace
 
-int TErros_E_Excecoes::Classifica(const std::exception& p_E)
+TCasoExcecao TErros_E_Excecoes::Classifica(const std::exception& p_E)
 {
     const QString mensagem = Mensagem(p_E);
     const auto* banco = dynamic_cast<const EDatabaseError*>(&p_E);
-    // Firebird reports a server that went away by code, in its own words.
-    if ((banco && EhErroDeConexaoPerdida(banco->Codigo())) || mensagem.contains("Unable to complete network"))
-        return 1;
+    if ((banco && banco->ConexaoPerdida()) || mensagem.contains("Unable to complete network"))
+        return TCasoExcecao::ConexaoPerdida;
     if (mensagem.contains(LogLido))
-        return 2;
+        return TCasoExcecao::LeituraRemota;
     if (mensagem.contains("Connection refused"))
-        return 3;
-    return 0;
+        return TCasoExcecao::ConexaoRecusada;
+    return TCasoExcecao::Nenhum;
 }
 
 void TErros_E_Excecoes::ManipulaExcecoes(QObject*, const std::exception& p_E)
 {
-    const int caso = Classifica(p_E);
-    if (caso == 0)
+    const TCasoExcecao caso = Classifica(p_E);
+    if (caso == TCasoExcecao::Nenhum || EmTratamento.exchange(true))
         return;
     const QString mensagem = Mensagem(p_E);
-    if (qApp && QThread::currentThread() != qApp->thread())
-        QMetaObject::invokeMethod(qApp, [this, caso, mensagem] { Trata(caso, mensagem); },
-                                  Qt::BlockingQueuedConnection);
-    else
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (!aplicacao || QThread::currentThread() == aplicacao->thread()) {
         Trata(caso, mensagem);
+        return;
+    }
+    // The caller (the poller) goes on; the window thread shows, logs and restarts.
+    QMetaObject::invokeMethod(
+        aplicacao,
+        [caso, mensagem] {
+            try {
+                Trata(caso, mensagem);
+            } catch (const std::exception& e) {
+                // Nobody above to tell: the next failure tries again.
+                qWarning().noquote() << "Reinício não realizado:" << Mensagem(e);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-void TErros_E_Excecoes::Trata(int p_Caso, const QString& p_Mensagem)
+void TErros_E_Excecoes::Trata(TCasoExcecao p_Caso, const QString& p_Mensagem)
 {
+    const auto libera = qScopeGuard([] { EmTratamento = false; });
     QString texto;
     QString linhaLog = "Connection refused: " + p_Mensagem;
-    if (p_Caso == 1)
+    if (p_Caso == TCasoExcecao::ConexaoPerdida)
         texto = "A conexão com o Servidor foi perdida.\r\nVerifique sua conexão de rede e tente novamente.\r\n\r\n"
                 + p_Mensagem;
-    else if (p_Caso == 3)
+    else if (p_Caso == TCasoExcecao::ConexaoRecusada)
         texto = "Não foi possível se conectar com o servidor.\r\nVerifique sua conexão de rede e se o servidor está "
                 "em execução.\r\n\r\n"
                 + p_Mensagem;
     else
         linhaLog = LogLido;
     if (!texto.isEmpty())
-        ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs, QStringList(), TBotaoPadrao::Primeiro, true);
+        ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
+                      QStringList(), TBotaoPadrao::Primeiro, true);
     try {
         GravaLog(linhaLog, "S");
     } catch (const std::exception&) {

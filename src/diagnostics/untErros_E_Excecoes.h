@@ -12,20 +12,24 @@
 // True: a lost connection restarts the program; false: it ends it.
 extern std::atomic<bool> gv_ReiniciarSistema;
 
+// The failures the handler recognises.
+enum class TCasoExcecao { Nenhum, ConexaoPerdida, LeituraRemota, ConexaoRecusada };
+
 class TErros_E_Excecoes
 {
 public:
     // Lost or refused connections are shown (8 s), logged and end in a
     // restart; anything else is dropped so that no box blocks the display.
-    // Safe to call from any thread: its window work runs in the window thread.
+    // From another thread the window work is queued to the window thread and
+    // the call returns at once. While one recognised failure is being handled
+    // (or waits for the window thread), later ones are dropped: one restart
+    // is enough.
     void ManipulaExcecoes(QObject* p_Sender, const std::exception& p_E);
     // Writes the restart script in the current folder, waits 10 s, starts it
     // and ends this process. Throws when the script cannot be written.
-    void ForcaReiniciarSistema();
+    static void ForcaReiniciarSistema();
 
-    // The recognised case of an exception: 0 none, 1 lost connection,
-    // 2 remote read error, 3 connection refused.
-    static int Classifica(const std::exception& p_E);
+    static TCasoExcecao Classifica(const std::exception& p_E);
     // The lines of the restart script for this process.
     static QStringList LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
                                             const QString& p_NomeExecutavel, const QString& p_Script);
@@ -33,5 +37,5 @@ public:
     static int EsperaReinicioMs();
 
 private:
-    void Trata(int p_Caso, const QString& p_Mensagem);
+    static void Trata(TCasoExcecao p_Caso, const QString& p_Mensagem);
 };

@@ -3,13 +3,9 @@
 #include "platform/IniFile.h"
 #include "platform/Sistema.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QPrinterInfo>
-#include <QScreen>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <mutex>
@@ -17,6 +13,9 @@
 namespace {
 // The window thread and the poller both write; one line at a time.
 std::mutex TravaLog;
+
+std::mutex TravaImpressora;
+std::function<QString()> FonteImpressora;
 }
 
 void GravaLog(const QString& p_Mensagem, const QString& p_Habilitado, bool p_LogServidor)
@@ -52,11 +51,11 @@ QString LeIni(const QString& p_Arquivo, const QString& p_Secao, const QString& p
     return TIniFile(p_Arquivo).ReadString(p_Secao, p_Chave, p_Padrao);
 }
 
-QString DataAnoMesDia(const QString& p_Separador, TDateTime p_Data)
+QString DataAnoMesDia(const QString& p_Separador, const QDate& p_Data)
 {
-    if (p_Data <= 0)
+    if (!p_Data.isValid() || p_Data <= QDate(1899, 12, 30))
         return {};
-    const QString texto = TDateTimeParaData(p_Data).toString("dd/MM/yyyy");
+    const QString texto = p_Data.toString("dd/MM/yyyy");
     return texto.mid(6, 4) + p_Separador + texto.mid(3, 2) + p_Separador + texto.mid(0, 2);
 }
 
@@ -117,28 +116,33 @@ QString AlinhaDireita(const QString& p_Texto, int p_Largura)
     return aparado.rightJustified(p_Largura, ' ');
 }
 
-QString DataHoraAnoMesDia(TDateTime p_DataHora)
+QDate UltimoDiaMes(bool p_DiasUteis, const QDate& p_Data)
 {
-    return DataAnoMesDia("/", p_DataHora) + " " + TimeToStr(p_DataHora);
-}
-
-TDateTime UltimoDiaMes(bool p_DiasUteis, TDateTime p_Data)
-{
-    const QDate data = TDateTimeParaData(p_Data);
-    QDate ultimo(data.year(), data.month(), data.daysInMonth());
+    QDate ultimo(p_Data.year(), p_Data.month(), p_Data.daysInMonth());
     if (p_DiasUteis) {
         if (ultimo.dayOfWeek() == Qt::Sunday)
             ultimo = ultimo.addDays(-2);
         else if (ultimo.dayOfWeek() == Qt::Saturday)
             ultimo = ultimo.addDays(-1);
     }
-    return DataParaTDateTime(ultimo);
+    return ultimo;
+}
+
+void DefineFonteImpressoraPadrao(std::function<QString()> p_Fonte)
+{
+    std::lock_guard trava(TravaImpressora);
+    FonteImpressora = std::move(p_Fonte);
 }
 
 QString ImpressoraPadrao()
 {
+    std::function<QString()> fonte;
+    {
+        std::lock_guard trava(TravaImpressora);
+        fonte = FonteImpressora;
+    }
     try {
-        return QPrinterInfo::defaultPrinterName();
+        return fonte ? fonte() : QString();
     } catch (const std::exception& e) {
         return "Erro ao carregar impressoras do Windows.\r\nVerifique se há impressoras instaladas e/ou\r\n"
                "se existe uma impressora como padrão.\r\n"
@@ -190,19 +194,4 @@ void FinalizaProcesso(const QString& p_Executavel)
     }
     if (proprio)
         sistema.EncerraProcesso(0);
-}
-
-QPixmap CapturaTela()
-{
-    QScreen* tela = QGuiApplication::primaryScreen();
-    return tela ? tela->grabWindow(0) : QPixmap();
-}
-
-QByteArray CapturaTelaJPEG()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CapturaTela().save(&buffer, "JPEG", 75);
-    return bytes;
 }

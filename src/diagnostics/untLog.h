@@ -3,10 +3,12 @@
 
 #include "platform/SysUtils.h"
 
-#include <QString>
+#include <QDate>
 #include <QIODevice>
-#include <QPixmap>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Appends "time, two blanks, text" and CR LF to LOG/Log_<ddmmyyyy>.txt beside
 // the program when p_Habilitado is exactly "S". Throws Exception when the
@@ -16,8 +18,9 @@ void GravaLog(const QString& p_Mensagem, const QString& p_Habilitado, bool p_Log
 // The folder of the running executable, ending in "/".
 QString PastaDoExecutavel();
 QString LeIni(const QString& p_Arquivo, const QString& p_Secao, const QString& p_Chave, const QString& p_Padrao);
-// Year, separator, month, separator, day of a date above 0; empty otherwise.
-QString DataAnoMesDia(const QString& p_Separador, TDateTime p_Data);
+// Year, separator, month, separator, day of a date after 30/12/1899; empty
+// for any other date and for none.
+QString DataAnoMesDia(const QString& p_Separador, const QDate& p_Data);
 // The statement separator of SQL scripts.
 QString RetornaSeparador();
 // The pieces of a text between separators; blank pieces are dropped.
@@ -29,18 +32,16 @@ bool SomenteNumeros(const QString& p_Texto);
 QString CompletaZeros(int p_Largura, int p_Decimais, double p_Numero);
 // The trimmed text right-aligned in p_Largura; a longer text is kept as is.
 QString AlinhaDireita(const QString& p_Texto, int p_Largura);
-// yyyy/MM/dd and the long time.
-QString DataHoraAnoMesDia(TDateTime p_DataHora);
 // The last day of the month; with p_DiasUteis a weekend moves back to Friday.
-TDateTime UltimoDiaMes(bool p_DiasUteis, TDateTime p_Data);
-// The default printer's name, empty when there is none; never raises.
+QDate UltimoDiaMes(bool p_DiasUteis, const QDate& p_Data);
+// The default printer's name, empty when there is none; never raises (a
+// failure comes back as its error text). The name comes from the source the
+// program installs (the printing system needs the window libraries).
 QString ImpressoraPadrao();
+void DefineFonteImpressoraPadrao(std::function<QString()> p_Fonte);
 // The first bytes say JPEG (FF D8) or bitmap ("BM"); the position goes back to 0.
 bool StreamEhJPEG(QIODevice& p_Stream);
 bool StreamEhBitmap(QIODevice& p_Stream);
 // Ends every process started from that executable (a bare name matches the
 // file name, a path the whole path; case ignored), this one last.
 void FinalizaProcesso(const QString& p_Executavel);
-// The whole screen, and the same as compressed JPEG bytes.
-QPixmap CapturaTela();
-QByteArray CapturaTelaJPEG();

@@ -26,6 +26,11 @@ std::atomic<TRelatorMensagens*> Relator{nullptr};
 
 TRelatorMensagens::~TRelatorMensagens() = default;
 
+std::optional<QString> TRelatorMensagens::PerguntaTexto(const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
 TTipoMensagem TTipoMensagem::DeValor(int p_Valor)
 {
     const auto icone = p_Valor < 32   ? TIconeMensagem::Erro
@@ -59,6 +64,12 @@ TRespostaMensagem ExibeMensagem(const TMensagem& p_Mensagem)
 {
     TRelatorMensagens* relator = Relator.load();
     return (relator ? relator : &RelatorPadrao)->Exibe(p_Mensagem);
+}
+
+std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao)
+{
+    TRelatorMensagens* relator = Relator.load();
+    return (relator ? relator : &RelatorPadrao)->PerguntaTexto(p_Titulo, p_Rotulo, p_Padrao);
 }
 
 TRespostaMensagem ExibeMensagem(int p_Numero, const QString& p_Mensagem, TTipoMensagem p_Tipo,

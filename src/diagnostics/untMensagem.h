@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The picture of a message; the values are the icon part of the kind integer.
 enum class TIconeMensagem { Erro = 16, Pergunta = 32, Aviso = 48, Informacao = 64 };
 
@@ -60,6 +62,10 @@ public:
     // Shows or records the message and gives the answer. Called from any
     // thread; an implementation that needs the window thread goes there.
     virtual TRespostaMensagem Exibe(const TMensagem& p_Mensagem) = 0;
+    // Asks for a text; nothing when the question was cancelled or nobody can
+    // answer it (the default).
+    virtual std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo,
+                                                 const QString& p_Padrao);
 };
 
 // Installs the reporter (not owned) and gives back the one it replaces.
@@ -74,6 +80,9 @@ TRespostaMensagem ExibeMensagem(int p_Numero, const QString& p_Mensagem, TTipoMe
                                 int p_TempoEspera = 0, const QStringList& p_Legendas = QStringList(),
                                 TBotaoPadrao p_BotaoPadrao = TBotaoPadrao::Primeiro, bool p_ManterSeta = false,
                                 const QString& p_SQL = QString());
+
+// Hands the question to the installed reporter.
+std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao);
 
 // The answer a message gets when nobody can answer it.
 TRespostaMensagem RespostaSemInterface(TBotoesMensagem p_Botoes);

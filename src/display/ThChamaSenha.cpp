@@ -1,13 +1,7 @@
 #include "ThChamaSenha.h"
 
-#include "ufrmPrincipal.h"
-#include "data/untClientDataSet.h"
-#include "diagnostics/untLog.h"
-#include "platform/Sistema.h"
 #include "platform/SysUtils.h"
-#include "platform/Vcl.h"
 
-#include <QMessageBox>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -16,22 +10,42 @@ namespace {
 std::atomic<int> PollersAtivos{0};
 constexpr int EsperaCicloMs = 1000;
 constexpr int AtualizacoesPorCursor = 10;
-}
 
-ThChamaSenha::ThChamaSenha(TFrmPrincipal* p_Janela) : FJanela(p_Janela)
-{
-    gv_ReiniciarSistema = true;
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-QString ThChamaSenha::NumeroMesaExibido(const QString& p_NumeroMesa)
+// The desk number shown: the trimmed value cut to two characters.
+QString NumeroMesaExibido(const QString& p_NumeroMesa)
 {
     return p_NumeroMesa.trimmed().left(2).trimmed();
 }
 
-void ThChamaSenha::NaJanela(const std::function<void()>& p_Acao)
+} // namespace
+
+ThChamaSenha::ThChamaSenha(std::unique_ptr<TClientDataSet> p_Consulta, const TConfiguracaoPoller& p_Configuracao)
+    : FConfiguracao(p_Configuracao), FConsulta(std::move(p_Consulta))
 {
-    QMetaObject::invokeMethod(FJanela, p_Acao, Qt::BlockingQueuedConnection);
+    qRegisterMetaType<TPassoExibicao>();
+    gv_ReiniciarSistema = true;
+}
+
+ThChamaSenha::~ThChamaSenha()
+{
+    Para();
+    wait();
+}
+
+void ThChamaSenha::Para()
+{
+    FEspera.Para();
+}
+
+void ThChamaSenha::Desperta()
+{
+    FEspera.Desperta();
+}
+
+std::unique_ptr<TClientDataSet> ThChamaSenha::DevolveConsulta()
+{
+    wait();
+    return std::move(FConsulta);
 }
 
 int ThChamaSenha::Ativos()
@@ -42,18 +56,16 @@ int ThChamaSenha::Ativos()
 void ThChamaSenha::run()
 {
     ++PollersAtivos;
-    const auto ao_sair = qScopeGuard([] { --PollersAtivos; });
+    const auto aoSair = qScopeGuard([] { --PollersAtivos; });
     FSenhaAnterior.clear();
     FTempoCursor = 0;
     try {
-        while (!FJanela->gv_PararThread)
+        while (!FEspera.Parada())
             Ciclo();
     } catch (const std::exception& e) {
-        const QString mensagem = QString::fromStdString(e.what());
-        NaJanela([mensagem] { QMessageBox::warning(nullptr, "TAVOR", mensagem); });
+        emit Falhou(QString::fromStdString(e.what()));
     }
-    if (FJanela->gv_PararThread && FJanela->gv_ConsultaSenhas)
-        FJanela->gv_ConsultaSenhas->Close();
+    FConsulta->Close();
 }
 
 void ThChamaSenha::Ciclo()
@@ -62,40 +74,36 @@ void ThChamaSenha::Ciclo()
     FMesa.clear();
     FPreferencial.clear();
     FNumeroMesa.clear();
-    NaJanela([this] { AtualizaTela(false); });
+    EmitePasso(false);
 
-    TClientDataSet* consulta = FJanela->gv_ConsultaSenhas.get();
-    if (!consulta) {
-        TSistema::Instancia().Dorme(EsperaCicloMs);
+    FConsulta->Close();
+    if (FEspera.Espera(EsperaCicloMs) == TFimEspera::Parada)
         return;
-    }
-    consulta->Close();
-    TSistema::Instancia().Dorme(EsperaCicloMs);
     try {
-        consulta->Open();
+        FConsulta->Open();
     } catch (const Exception& e) {
         // Reported (a lost connection restarts the program); the cycle goes on
         // with no rows and the query is tried again next second.
         FExcecoes.ManipulaExcecoes(nullptr, e);
     }
-    while (!consulta->Eof() && !FJanela->gv_PararThread) {
+    while (!FConsulta->Eof() && !FEspera.Parada()) {
         LeLinha();
         DeslocaHistorico();
-        NaJanela([this] { AtualizaTela(true); });
-        TSistema::Instancia().Dorme(FJanela->PausaPorSenha());
-        consulta->Next();
+        EmitePasso(true);
+        if (FEspera.Espera(FConfiguracao.PausaPorSenhaMs) == TFimEspera::Parada)
+            return;
+        FConsulta->Next();
     }
 }
 
 void ThChamaSenha::LeLinha()
 {
-    const TClientDataSet& consulta = *FJanela->gv_ConsultaSenhas;
-    FSenha = consulta.FieldByName("SIGLA_SENHA").AsString() + "-" + consulta.FieldByName("NUMERO_SENHA").AsString();
+    FSenha = FConsulta->FieldByName("SIGLA_SENHA").AsString() + "-" + FConsulta->FieldByName("NUMERO_SENHA").AsString();
     // PREFERENCIAL 0 is preferential; a missing value counts as a normal ticket.
-    const TField preferencial = consulta.FieldByName("PREFERENCIAL");
+    const TField preferencial = FConsulta->FieldByName("PREFERENCIAL");
     FPreferencial = (!preferencial.IsNull() && preferencial.AsInteger() == 0) ? "Preferencial" : "";
-    FLocal = consulta.FieldByName("LOCAL_ATEND").AsString().trimmed();
-    FNumeroMesa = consulta.FieldByName("NUMERO_MESA").AsString().trimmed();
+    FLocal = FConsulta->FieldByName("LOCAL_ATEND").AsString().trimmed();
+    FNumeroMesa = FConsulta->FieldByName("NUMERO_MESA").AsString().trimmed();
     FMesa = FLocal + " " + FNumeroMesa;
 }
 
@@ -115,38 +123,27 @@ void ThChamaSenha::DeslocaHistorico()
     FUltPref = FPreferencial;
 }
 
-void ThChamaSenha::AtualizaTela(bool p_ComLinha)
+void ThChamaSenha::EmitePasso(bool p_ComLinha)
 {
-    TFrmPrincipal& j = *FJanela;
-    TSistema& sistema = TSistema::Instancia();
-    if (p_ComLinha) {
-        j.LblLocal->SetCaption(" " + FLocal);
-        j.PnlPreferencial->SetCaption(FPreferencial.toUpper());
-    } else {
-        j.PnlPreferencial->SetCaption(QString());
-    }
-
+    TPassoExibicao passo;
+    if (p_ComLinha)
+        passo.Local = " " + FLocal;
+    passo.Preferencial = p_ComLinha ? FPreferencial.toUpper() : QString();
     if (++FTempoCursor >= AtualizacoesPorCursor) {
-        sistema.MoveCursor(QPoint(j.width(), 5));
+        passo.MoveCursor = true;
         FTempoCursor = 0;
     }
-    if (!FSenha.isEmpty() && (j.gv_RepetirSOM || FSenha != FSenhaAnterior)) {
+    if (!FSenha.isEmpty() && (FConfiguracao.RepetirSom || FSenha != FSenhaAnterior)) {
         FSenhaAnterior = FSenha;
-        sistema.TocaSom(PastaDoExecutavel() + "senha.wav");
+        passo.TocaSom = true;
     }
-    j.PnlNumeroSenha->SetCaption(FSenha);
-    j.PnlNumeroMesa->SetCaption(NumeroMesaExibido(FNumeroMesa));
-
-    j.LblUltSenha1->SetCaption(FUltSenha1);
-    j.LblUltMesa1->SetCaption(FUltMesa1);
-    j.lblpPreferencial1->SetCaption(FUltPref1);
-    const bool mostra2 = FUltSenha2 != FUltSenha1;
-    j.LblUltSenha2->SetCaption(mostra2 ? FUltSenha2 : QString());
-    j.LblUltMesa2->SetCaption(mostra2 ? FUltMesa2 : QString());
-    j.lblpPreferencial2->SetCaption(mostra2 ? FUltPref2 : QString());
-    const bool mostra3 = FUltSenha3 != FUltSenha1;
-    j.LblUltSenha3->SetCaption(mostra3 ? FUltSenha3 : QString());
-    j.LblUltMesa3->SetCaption(mostra3 ? FUltMesa3 : QString());
-    j.lblpPreferencial3->SetCaption(mostra3 ? FUltPref3 : QString());
-    emit j.TelaAtualizada();
+    passo.Senha = FSenha;
+    passo.NumeroMesa = NumeroMesaExibido(FNumeroMesa);
+    // Rows 2 and 3 stay blank while they repeat row 1.
+    passo.Historico[0] = {FUltSenha1, FUltMesa1, FUltPref1};
+    if (FUltSenha2 != FUltSenha1)
+        passo.Historico[1] = {FUltSenha2, FUltMesa2, FUltPref2};
+    if (FUltSenha3 != FUltSenha1)
+        passo.Historico[2] = {FUltSenha3, FUltMesa3, FUltPref3};
+    emit Passo(passo);
 }

@@ -5,6 +5,8 @@
 #include "platform/InstanciaUnica.h"
 #include "platform/RaizFirebird.h"
 #include "diagnostics/ufrmMensagem.h"
+#include "diagnostics/untLog.h"
+#include "platform/InterfaceGrafica.h"
 
 int main(int argc, char** argv)
 {
@@ -17,8 +19,9 @@ int main(int argc, char** argv)
     EncerraAplicacaoAoSinal();
 
     InstalaJanelaMensagens();
+    DefineFonteImpressoraPadrao(NomeImpressoraPadrao);
     TFrmPrincipal janela;
-    aplicacao.DefineManipulador(&janela.gvo_Excecoes);
+    aplicacao.DefineManipulador(&janela.Excecoes());
     QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela, &TFrmPrincipal::RestauraJanela);
     janela.show();
     const int codigo = aplicacao.exec();

@@ -5,12 +5,15 @@
 #include "ThChamaSenha.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
+#include "data/untClientDataSet.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
 #include "data/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
+#include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
+#include "platform/SysUtils.h"
 #include "platform/Vcl.h"
 
 #include <QAction>
@@ -29,6 +32,8 @@ namespace {
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
 const QTime InicioReinicio(23, 59, 56);
 const QTime FimReinicio(23, 59, 59);
+// The date shown when the server gave none: day 0 of the office's date count.
+const QDate DataZero(1899, 12, 30);
 // Powers the workstation off ten seconds after it is started.
 const QString ComandoDesligar = "sleep 10; systemctl poweroff";
 constexpr double FatorFonte = 0.85;
@@ -97,6 +102,8 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         try {
             gv_BancoDados = "CARREGAR";
             TFirebird::CriaConexao(DMServer->SQLConnectionServer, "ISO8859_1", false, QString(), true);
+        } catch (const ESemArquivoConexao&) {
+            throw; // ends the program below
         } catch (const std::exception& e) {
             gvo_Excecoes.ManipulaExcecoes(this, e);
         }
@@ -106,6 +113,8 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Conectado", info.LogAtivo);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
         TInfoEmpresa::GetInstance().GetInfoEmpresa(*DMClient);
+    } catch (const ESemArquivoConexao&) {
+        TSistema::Instancia().EncerraProcesso(0); // told already; nothing can connect
     } catch (const std::exception& e) {
         gv_FinalizarSistema = true;
         qWarning().noquote() << "Falha na criação da janela:" << QString::fromStdString(e.what());
@@ -122,19 +131,9 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
 
 TFrmPrincipal::~TFrmPrincipal()
 {
-    EsperaPollerTerminar();
-    delete FrmConfigMonitor;
-}
-
-void TFrmPrincipal::EsperaPollerTerminar()
-{
     gv_PararThread = true;
-    if (!FPoller)
-        return;
-    // The poller may be waiting for the window thread: keep serving it.
-    while (FPoller && !FPoller->wait(20))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    delete FPoller.data();
+    ParaPoller();
+    delete FrmConfigMonitor;
 }
 
 void TFrmPrincipal::CriaControles()
@@ -244,7 +243,7 @@ QString TFrmPrincipal::MontaLetras(const QString& p_TipoSenha)
     return itens.join(',');
 }
 
-QString TFrmPrincipal::SQLSenhasChamadas(TDateTime p_Data, const QString& p_Letras)
+QString TFrmPrincipal::SQLSenhasChamadas(const QDate& p_Data, const QString& p_Letras)
 {
     QString sql = "SELECT A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL, T.NUMERO_MESA, T.LOCAL_ATEND "
                   "FROM ATEND_SENHA A LEFT JOIN ATEND_TERMINAL T ON (A.CODATEND_TERM = T.CODATEND_TERM) "
@@ -273,14 +272,70 @@ bool TFrmPrincipal::PollerAtivo() const
     return FPoller && FPoller->isRunning();
 }
 
+bool TFrmPrincipal::ConsultaAberta() const
+{
+    return gv_ConsultaSenhas && gv_ConsultaSenhas->Active();
+}
+
 void TFrmPrincipal::IniciaPoller()
 {
     if (PollerAtivo() || gv_FinalizarSistema || gv_PararThread)
         return;
-    if (FPoller) // ended, not yet deleted
-        FPoller->wait();
-    FPoller = new ThChamaSenha(this);
+    ParaPoller(); // one that ended by itself gives its result set back
+    if (!gv_ConsultaSenhas)
+        return; // the window was not set up: nothing to poll
+    FPoller = std::make_unique<ThChamaSenha>(std::move(gv_ConsultaSenhas),
+                                             TConfiguracaoPoller{PausaPorSenha(), FConfiguracao.RepetirSom});
+    connect(FPoller.get(), &ThChamaSenha::Passo, this, &TFrmPrincipal::MostraPasso);
+    connect(FPoller.get(), &ThChamaSenha::Falhou, this, &TFrmPrincipal::PollerFalhou);
     FPoller->start(QThread::LowestPriority);
+}
+
+void TFrmPrincipal::ParaPoller()
+{
+    if (!FPoller)
+        return;
+    FPoller->Para();
+    gv_ConsultaSenhas = FPoller->DevolveConsulta();
+    FPoller.reset();
+}
+
+void TFrmPrincipal::DespertaPoller()
+{
+    if (FPoller)
+        FPoller->Desperta();
+}
+
+void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
+{
+    // A step still on its way when the display stopped is not shown.
+    if (gv_PararThread)
+        return;
+    TInterfaceGrafica& desktop = TInterfaceGrafica::Instancia();
+    if (p_Passo.Local)
+        LblLocal->SetCaption(*p_Passo.Local);
+    PnlPreferencial->SetCaption(p_Passo.Preferencial);
+    if (p_Passo.MoveCursor)
+        desktop.MoveCursor(QPoint(width(), 5));
+    if (p_Passo.TocaSom)
+        desktop.TocaSom(PastaDoExecutavel() + "senha.wav");
+    PnlNumeroSenha->SetCaption(p_Passo.Senha);
+    PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
+    TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
+                                  {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
+                                  {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};
+    for (int i = 0; i < 3; ++i) {
+        const TChamadaAnterior& chamada = p_Passo.Historico[size_t(i)];
+        linhas[i][0]->SetCaption(chamada.Senha);
+        linhas[i][1]->SetCaption(chamada.Mesa);
+        linhas[i][2]->SetCaption(chamada.Preferencial);
+    }
+    emit TelaAtualizada();
+}
+
+void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
+{
+    TInterfaceGrafica::Instancia().Aviso(p_Mensagem, "TAVOR");
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento)
@@ -310,7 +365,7 @@ void TFrmPrincipal::FormShow()
     if (gv_FinalizarSistema || !DMClient)
         return;
 
-    FDataServidor = DMClient->RetornaData_Servidor(0, true);
+    FDataServidor = DMClient->RetornaData_Servidor(true);
 
     const TInfoConexao& info = TInfoConexao::GetInstance();
     // The comparison with the running version, and the update it may start,
@@ -319,23 +374,30 @@ void TFrmPrincipal::FormShow()
     GravaLog("Versão em execução: " + info.VersaoSistema + "   Versão registrada: " + registrada, info.LogAtivo);
 
     GravaLog("FrmPrincipal.FormShow Obter parâmetros do Cartório - Inicio", info.LogAtivo);
-    TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao, FDataServidor);
+    TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao, FDataServidor.value_or(QDate()));
     GravaLog("FrmPrincipal.FormShow Parâmetros do Cartório Carregados - Final", info.LogAtivo);
 
     PnlNomeRozerero->SetCaption(TInfoEmpresa::GetInstance().Nome);
 
-    gv_RepetirSOM = FrmConfigMonitor->StatusSom() == "S";
-    gv_TipoSenha = FrmConfigMonitor->TipoSenhaMonitor();
-    gv_Desligar = FrmConfigMonitor->StatusDesligar() == "S";
-    if (gv_Desligar) {
-        TDateTime hora = 0;
-        gv_HorarioDesligar = TryStrToTime(FrmConfigMonitor->HoraEncerraDesliga(), hora) ? hora : 0;
-    }
-    gv_Letras = gv_TipoSenha.isEmpty() ? QString() : MontaLetras(gv_TipoSenha);
-
+    LeConfiguracao();
     ALScrollingText1->SetText(FrmConfigMonitor->MensagemRodape());
     ALScrollingText1->SetSpeed(FrmConfigMonitor->VelocidadeMSGRodape());
     ALScrollingText1->SetPixelJump(FrmConfigMonitor->IncVelocidadeMSGRodape());
+}
+
+void TFrmPrincipal::LeConfiguracao()
+{
+    TConfiguracaoExibicao& c = FConfiguracao;
+    c.RepetirSom = FrmConfigMonitor->StatusSom() == "S";
+    c.TipoSenha = FrmConfigMonitor->TipoSenhaMonitor();
+    c.Desligar = FrmConfigMonitor->StatusDesligar() == "S";
+    if (c.Desligar) {
+        // Midnight itself means no shutdown, as an unreadable time does.
+        c.HorarioDesligar = LeHora(FrmConfigMonitor->HoraEncerraDesliga());
+        if (c.HorarioDesligar == QTime(0, 0))
+            c.HorarioDesligar.reset();
+    }
+    c.Letras = c.TipoSenha.isEmpty() ? QString() : MontaLetras(c.TipoSenha);
 }
 
 void TFrmPrincipal::changeEvent(QEvent* p_Evento)
@@ -350,7 +412,7 @@ void TFrmPrincipal::FormActivate()
     if (gv_AtivaForm) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         repaint();
-        TSistema::Instancia().MoveCursor(QPoint(width(), 5));
+        TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
         if (gv_FinalizarSistema)
             QTimer::singleShot(0, this, &QWidget::close);
         gv_AtivaForm = false;
@@ -359,11 +421,12 @@ void TFrmPrincipal::FormActivate()
             gv_Redimensionar = true;
             Maximiza();
 
-            const QString sql = SQLSenhasChamadas(FDataServidor, gv_Letras);
+            FSQLConsulta = SQLSenhasChamadas(FDataServidor.value_or(QDate()), FConfiguracao.Letras);
             gv_DataAtual = FDataServidor;
-            PnlData->SetCaption(DateToStr(gv_DataAtual));
+            PnlData->SetCaption(gv_DataAtual.value_or(DataZero).toString(FormatSettings().ShortDateFormat));
             try {
-                gv_ConsultaSenhas = DMClient->GetClientDataSet(gv_SQLConnection, sql, QString(), QString(), false, false);
+                gv_ConsultaSenhas =
+                    DMClient->GetClientDataSet(gv_SQLConnection, FSQLConsulta, QString(), QString(), false, false);
             } catch (const std::exception& e) {
                 gvo_Excecoes.ManipulaExcecoes(this, e);
             }
@@ -373,12 +436,12 @@ void TFrmPrincipal::FormActivate()
                 gv_ConsultaSenhas = std::make_unique<TClientDataSet>();
                 gv_ConsultaSenhas->RemoteServer = gv_LocalConnection;
                 gv_ConsultaSenhas->ProviderName = "DSPConsultaPadrao";
-                gv_ConsultaSenhas->CommandText = sql;
+                gv_ConsultaSenhas->CommandText = FSQLConsulta;
             }
             ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
         }
     }
-    TSistema::Instancia().MoveCursor(QPoint(width(), 5));
+    TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
     repaint();
     QCoreApplication::processEvents();
     IniciaPoller();
@@ -454,7 +517,7 @@ void TFrmPrincipal::Timer1Timer()
     const QDateTime agora = TSistema::Instancia().Agora();
     PnlHorario->SetCaption(agora.time().toString(FormatSettings().LongTimeFormat));
     const bool janelaReinicio = agora.time() >= InicioReinicio && agora.time() < FimReinicio;
-    if (gv_Desligar) {
+    if (FConfiguracao.Desligar) {
         // The timer runs on only when this step ends without shutdown,
         // restart or exception.
         Timer1->stop();
@@ -463,7 +526,7 @@ void TFrmPrincipal::Timer1Timer()
             if (continua)
                 Timer1->start();
         });
-        if (gv_HorarioDesligar > 0 && HoraParaTDateTime(agora.time()) >= gv_HorarioDesligar) {
+        if (FConfiguracao.HorarioDesligar && agora.time() >= *FConfiguracao.HorarioDesligar) {
             ParaExibicao();
             TSistema::Instancia().IniciaDestacado("/bin/sh", {"-c", ComandoDesligar}, "/");
         } else if (janelaReinicio) {
@@ -494,21 +557,23 @@ void TFrmPrincipal::Timer1Timer()
 void TFrmPrincipal::ParaExibicao()
 {
     gv_PararThread = true;
-    // A running poller closes the result set itself on its way out, so that
-    // the close never overlaps one of its steps.
-    if (!PollerAtivo() && gv_ConsultaSenhas)
+    // The poller ends first, so that the close never overlaps one of its steps.
+    ParaPoller();
+    if (gv_ConsultaSenhas)
         gv_ConsultaSenhas->Close();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
 {
     gv_PararThread = true;
+    ParaPoller();
     p_Evento->accept();
 }
 
 void TFrmPrincipal::ipodeSenhasChamadas1Click()
 {
     gv_PararThread = true;
+    ParaPoller();
     const int resultado = FrmConfigMonitor->exec();
     if (resultado == QDialog::Rejected) {
         gv_PararThread = false;

@@ -1,38 +1,111 @@
 // The display's one window: start-up, the called-ticket query, the panels the
-// waiting room sees, and the poller that fills them.
+// waiting room sees, and the poller that feeds them.
 #pragma once
 
-#include "data/untClientDataSet.h"
 #include "diagnostics/untErros_E_Excecoes.h"
-#include "platform/SysUtils.h"
 
-#include <QPointer>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
+#include <optional>
 
+class QAction;
 class QLabel;
 class QMenu;
-class QAction;
 class QTimer;
 class TALScrollingText;
+class TClientDataSet;
 class TDMClient;
 class TDMServer;
 class TFrmConfigMonitor;
 class TLabel;
 class TPanel;
 class ThChamaSenha;
+struct TPassoExibicao;
+
+// The workstation's display settings as the window runs with them.
+struct TConfiguracaoExibicao
+{
+    QString TipoSenha;                    // as stored, such as A,B
+    QString Letras;                       // the same as a quoted SQL list; empty: every type
+    bool RepetirSom = false;              // chime on every call shown
+    bool Desligar = false;                // shut the computer down at HorarioDesligar
+    std::optional<QTime> HorarioDesligar; // none: never (00:00 and unreadable times too)
+};
 
 class TFrmPrincipal : public QWidget
 {
     Q_OBJECT
-    friend class ThChamaSenha;
 
 public:
     // The window's creation: modules, connection, settings, layout.
     explicit TFrmPrincipal(QWidget* p_Pai = nullptr);
     ~TFrmPrincipal() override;
+
+    void LimpaTodosLabelSenha();
+    // The settings menu item: the poller stops while the dialog is open.
+    void ipodeSenhasChamadas1Click();
+    // Every second: the clock, the blinking banner, and the day's end (the
+    // restart just before midnight, the shutdown at the configured hour).
+    void Timer1Timer();
+    // Stops the poller (it ends within a moment, or after a running query)
+    // and closes the called-ticket query.
+    void ParaExibicao();
+    // A new call may be waiting: the poller ends its wait or pause at once.
+    void DespertaPoller();
+    // Brings the window back when a second copy of the program starts.
+    void RestauraJanela();
+    // The handler the application installs for exceptions of the window thread.
+    TErros_E_Excecoes& Excecoes() { return gvo_Excecoes; }
+
+    // The called-ticket query of a day (none: no server date) for the quoted
+    // sigla list (may be empty).
+    static QString SQLSenhasChamadas(const QDate& p_Data, const QString& p_Letras);
+    // 'A','B' from A,B (or AB): every character but the comma is one item.
+    static QString MontaLetras(const QString& p_TipoSenha);
+
+    // What the window runs with, for watchers.
+    const TConfiguracaoExibicao& Configuracao() const { return FConfiguracao; }
+    // The poller's pause after each ticket, in milliseconds.
+    int PausaPorSenha() const;
+    bool PollerAtivo() const;
+    // The display is stopped (settings open, day over, window closing).
+    bool ExibicaoParada() const { return gv_PararThread; }
+    // Start-up failed or the program is ending.
+    bool Finalizando() const { return gv_FinalizarSistema; }
+    // The called-ticket query's text (empty before the first activation).
+    QString SQLConsulta() const { return FSQLConsulta; }
+    // Whether the called-ticket result set is open (false while a poller holds it).
+    bool ConsultaAberta() const;
+
+signals:
+    // Emitted after each step of the poller is shown (for watchers).
+    void TelaAtualizada();
+
+protected:
+    void showEvent(QShowEvent* p_Evento) override;
+    void changeEvent(QEvent* p_Evento) override;
+    void resizeEvent(QResizeEvent* p_Evento) override;
+    void closeEvent(QCloseEvent* p_Evento) override;
+
+private:
+    void CriaControles();
+    void RealinhaTudo();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void Redimensiona();
+    void Maximiza();
+    void LeConfiguracao();
+    void IniciaPoller();
+    // Stops the poller, waits for it and takes its result set back.
+    void ParaPoller();
+    void MostraPasso(const TPassoExibicao& p_Passo);
+    void PollerFalhou(const QString& p_Mensagem);
 
     // Controls, in creation order (the order the rescale walks them).
     TPanel* PnlSenhaChamadas;
@@ -67,72 +140,27 @@ public:
     QTimer* Timer1;
     QMenu* PopupMenuConfig;
     QAction* ipodeSenhasChamadas1;
+    QList<QWidget*> FComponentes; // creation order
 
     // Window state.
     int gv_Width = 800;
     int gv_Height = 600;
-    QString gv_TipoSenha;
-    QString gv_Letras;
-    std::atomic<bool> gv_RepetirSOM{false};
-    bool gv_Desligar = false;
-    double gv_HorarioDesligar = 0;
     bool gv_Redimensionar = false;
     bool gv_FinalizarSistema = false;
     bool gv_AtivaForm = true;
     bool gv_IniciandoSistema = true;
-    std::atomic<bool> gv_PararThread{false};
+    bool gv_PararThread = false;
+    // The called-ticket result set while no poller holds it.
     std::unique_ptr<TClientDataSet> gv_ConsultaSenhas;
-    TDateTime gv_DataAtual = 0;
+    std::optional<QDate> gv_DataAtual;
     TErros_E_Excecoes gvo_Excecoes;
+    TConfiguracaoExibicao FConfiguracao;
+    QString FSQLConsulta;
+    // The server date the first show obtained.
+    std::optional<QDate> FDataServidor;
 
     TDMServer* DMServer = nullptr;
     TDMClient* DMClient = nullptr;
     TFrmConfigMonitor* FrmConfigMonitor = nullptr;
-
-    void LimpaTodosLabelSenha();
-    void ipodeSenhasChamadas1Click();
-    // Every second: the clock, the blinking banner, and the day's end (the
-    // restart just before midnight, the shutdown at the configured hour).
-    void Timer1Timer();
-    // Stops the poller and closes the called-ticket query.
-    void ParaExibicao();
-
-    // The called-ticket query of a day for the quoted sigla list (may be empty).
-    static QString SQLSenhasChamadas(TDateTime p_Data, const QString& p_Letras);
-    // 'A','B' from A,B (or AB): every character but the comma is one item.
-    static QString MontaLetras(const QString& p_TipoSenha);
-
-    // True while a poller thread runs.
-    bool PollerAtivo() const;
-    // The poller's pause after each ticket, in milliseconds.
-    int PausaPorSenha() const;
-    // Brings the window back when a second copy of the program starts.
-    void RestauraJanela();
-    // The server date the first show obtained.
-    TDateTime DataServidor() const { return FDataServidor; }
-
-signals:
-    // Emitted by the poller after each display update (for watchers).
-    void TelaAtualizada();
-
-protected:
-    void showEvent(QShowEvent* p_Evento) override;
-    void changeEvent(QEvent* p_Evento) override;
-    void resizeEvent(QResizeEvent* p_Evento) override;
-    void closeEvent(QCloseEvent* p_Evento) override;
-
-private:
-    void CriaControles();
-    void RealinhaTudo();
-    void FormShow();
-    void FormActivate();
-    void FormResize();
-    void Redimensiona();
-    void Maximiza();
-    void IniciaPoller();
-    void EsperaPollerTerminar();
-
-    QList<QWidget*> FComponentes; // creation order
-    QPointer<ThChamaSenha> FPoller;
-    TDateTime FDataServidor = 0;
+    std::unique_ptr<ThChamaSenha> FPoller;
 };

@@ -1,18 +1,12 @@
 #include "Sistema.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <QProcess>
-#include <QSoundEffect>
 #include <QThread>
-#include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -61,25 +55,10 @@ void TSistema::Dorme(int p_Milissegundos)
         QThread::msleep(static_cast<unsigned long>(p_Milissegundos));
 }
 
-void TSistema::TocaSom(const QString& p_Arquivo)
+bool TSistema::EsperaSinal(std::condition_variable& p_Sinal, std::unique_lock<std::mutex>& p_Trava,
+                           int p_Milissegundos, const std::function<bool()>& p_Pronto)
 {
-    if (!QFileInfo::exists(p_Arquivo)) {
-        QApplication::beep();
-        return;
-    }
-    // One effect for the life of the program, owned by the window thread.
-    static QSoundEffect* efeito = nullptr;
-    if (!efeito)
-        efeito = new QSoundEffect(qApp);
-    const QUrl fonte = QUrl::fromLocalFile(p_Arquivo);
-    if (efeito->source() != fonte)
-        efeito->setSource(fonte);
-    efeito->play();
-}
-
-void TSistema::MoveCursor(const QPoint& p_Ponto)
-{
-    QCursor::setPos(p_Ponto);
+    return p_Sinal.wait_for(p_Trava, std::chrono::milliseconds(std::max(0, p_Milissegundos)), p_Pronto);
 }
 
 bool TSistema::IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
@@ -101,27 +80,6 @@ bool TSistema::AjustaRelogio(const QDateTime& p_Momento)
     timespec momento{};
     momento.tv_sec = time_t(p_Momento.toSecsSinceEpoch());
     return clock_settime(CLOCK_REALTIME, &momento) == 0;
-}
-
-void TSistema::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
-{
-    QMessageBox::critical(nullptr, p_Titulo, p_Texto);
-}
-
-void TSistema::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
-{
-    QMessageBox::information(nullptr, p_Titulo, p_Texto);
-}
-
-QString TSistema::PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao,
-                                bool& p_Ok)
-{
-    return QInputDialog::getText(nullptr, p_Titulo, p_Rotulo, QLineEdit::Normal, p_Padrao, &p_Ok);
-}
-
-void TSistema::AbreEndereco(const QUrl& p_Endereco)
-{
-    QDesktopServices::openUrl(p_Endereco);
 }
 
 QList<QPair<qint64, QString>> TSistema::Processos()

@@ -1,15 +1,18 @@
 // The operating-system services that change the machine or wait for long.
 // Everything else in the program reaches them through this one object, which
-// tests replace with one that records the calls.
+// tests replace with one that records the calls. Nothing here needs a window
+// system; the desktop's services are in InterfaceGrafica.h.
 #pragma once
 
 #include <QDateTime>
-#include <QPoint>
 #include <QString>
 #include <QList>
 #include <QPair>
 #include <QStringList>
-#include <QUrl>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 class TSistema
 {
@@ -27,23 +30,15 @@ public:
     virtual QString CaminhoExecutavel();
     virtual QDateTime Agora();
     virtual void Dorme(int p_Milissegundos);
-    // Starts the file playing and returns at once; a missing file beeps.
-    virtual void TocaSom(const QString& p_Arquivo);
-    virtual void MoveCursor(const QPoint& p_Ponto);
+    // Waits on p_Sinal (p_Trava held) until p_Pronto() holds or the time is
+    // up; true when p_Pronto() held. For the waits a stop must cut short.
+    virtual bool EsperaSinal(std::condition_variable& p_Sinal, std::unique_lock<std::mutex>& p_Trava,
+                             int p_Milissegundos, const std::function<bool()>& p_Pronto);
     // Starts a program detached in its own session; false when it did not start.
     virtual bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
                                  const QString& p_Pasta);
     // Sets the workstation clock; false when the system refused.
     virtual bool AjustaRelogio(const QDateTime& p_Momento);
-    // A plain system message box with an error icon, shown before any window.
-    virtual void AvisoErro(const QString& p_Texto, const QString& p_Titulo);
-    // A plain system message box with the information icon.
-    virtual void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo);
-    // An input box; p_Ok false when cancelled.
-    virtual QString PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao,
-                                  bool& p_Ok);
-    // Opens a web address or a file with the desktop's default program.
-    virtual void AbreEndereco(const QUrl& p_Endereco);
     // Running processes: process id and the full path of its executable.
     virtual QList<QPair<qint64, QString>> Processos();
     virtual qint64 IdProcesso();

@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace {
@@ -12,8 +14,8 @@ Exception::Exception(const QString& p_Mensagem)
 {
 }
 
-EDatabaseError::EDatabaseError(const QString& p_Mensagem, long p_Codigo)
-    : Exception(p_Mensagem), FCodigo(p_Codigo)
+EDatabaseError::EDatabaseError(const QString& p_Mensagem, long p_Codigo, bool p_ConexaoPerdida)
+    : Exception(p_Mensagem), FCodigo(p_Codigo), FConexaoPerdida(p_ConexaoPerdida)
 {
 }
 
@@ -65,34 +67,48 @@ QString TimeToStr(TDateTime p_Hora)
     return TDateTimeParaHora(p_Hora).toString(FormatSettings().LongTimeFormat);
 }
 
-bool TryStrToDate(const QString& p_Texto, TDateTime& p_Data)
+std::optional<QDate> LeData(const QString& p_Texto)
 {
     const QDate data = QDate::fromString(p_Texto.trimmed(), FormatSettings().ShortDateFormat);
     if (!data.isValid())
-        return false;
-    p_Data = DataParaTDateTime(data);
-    return true;
+        return std::nullopt;
+    return data;
 }
 
-bool TryStrToTime(const QString& p_Texto, TDateTime& p_Hora)
+std::optional<QTime> LeHora(const QString& p_Texto)
 {
     const QStringList partes = p_Texto.trimmed().split(':');
     if (partes.size() < 2 || partes.size() > 3)
-        return false;
+        return std::nullopt;
     int valores[3] = {0, 0, 0};
     for (int i = 0; i < partes.size(); ++i) {
         const QString& parte = partes[i];
         if (parte.isEmpty() || parte.size() > 2)
-            return false;
+            return std::nullopt;
         for (QChar c : parte)
             if (!c.isDigit() || c.unicode() > '9')
-                return false;
+                return std::nullopt;
         valores[i] = parte.toInt();
     }
     if (valores[0] > 23 || valores[1] > 59 || valores[2] > 59)
-        return false;
-    p_Hora = HoraParaTDateTime(QTime(valores[0], valores[1], valores[2]));
-    return true;
+        return std::nullopt;
+    return QTime(valores[0], valores[1], valores[2]);
+}
+
+bool TryStrToDate(const QString& p_Texto, TDateTime& p_Data)
+{
+    const std::optional<QDate> data = LeData(p_Texto);
+    if (data)
+        p_Data = DataParaTDateTime(*data);
+    return data.has_value();
+}
+
+bool TryStrToTime(const QString& p_Texto, TDateTime& p_Hora)
+{
+    const std::optional<QTime> hora = LeHora(p_Texto);
+    if (hora)
+        p_Hora = HoraParaTDateTime(*hora);
+    return hora.has_value();
 }
 
 bool TryStrToInt(const QString& p_Texto, int& p_Valor)

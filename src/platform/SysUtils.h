@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+
+#include <optional>
 #include <stdexcept>
 
 // Root of the program's own errors. Errors outside this hierarchy (plain
@@ -21,15 +23,18 @@ private:
 };
 
 // A failed database operation. Codigo is Firebird's first error code (0 when
-// the error did not come from the engine).
+// the error did not come from the engine); ConexaoPerdida says that the
+// attachment is gone (the gateway that raises the error knows the codes).
 class EDatabaseError : public Exception
 {
 public:
-    EDatabaseError(const QString& p_Mensagem, long p_Codigo = 0);
+    EDatabaseError(const QString& p_Mensagem, long p_Codigo = 0, bool p_ConexaoPerdida = false);
     long Codigo() const { return FCodigo; }
+    bool ConexaoPerdida() const { return FConexaoPerdida; }
 
 private:
     long FCodigo;
+    bool FConexaoPerdida;
 };
 
 // A silent end of an operation: reported already, or nothing to report.
@@ -68,10 +73,13 @@ TFormatSettings& FormatSettings();
 
 QString DateToStr(TDateTime p_Data);
 QString TimeToStr(TDateTime p_Hora);
-// A date in the short date format; false for anything else.
+// A date in the short date format; nothing for anything else.
+std::optional<QDate> LeData(const QString& p_Texto);
+// A time of day "h:m" or "h:m:s" (the long time format's separator); nothing
+// for anything else, hours above 23 included.
+std::optional<QTime> LeHora(const QString& p_Texto);
+// The same as days since 30/12/1899; false for anything else.
 bool TryStrToDate(const QString& p_Texto, TDateTime& p_Data);
-// A time of day "h:m" or "h:m:s" (the long time format's separator); false for
-// anything else, hours above 23 included.
 bool TryStrToTime(const QString& p_Texto, TDateTime& p_Hora);
 bool TryStrToInt(const QString& p_Texto, int& p_Valor);
 

@@ -1,7 +1,5 @@
 #include "comum/AmbienteDados.h"
 
-#include <QRegularExpression>
-
 class Atendimento : public AmbienteConectado
 {
 protected:
@@ -27,13 +25,12 @@ protected:
             BancoTeste::InsereSenha(14, "F", 4, 1, "A", "2"), BancoTeste::InsereSenha(15, "F", 5, 1, "F", "2"),
             BancoTeste::InsereSenha(16, "F", 9, 0, "A", "", "2020-01-01")});
     }
-    TDateTime Hoje() const { return DataParaTDateTime(QDate::currentDate()); }
+    QDate Hoje() const { return QDate::currentDate(); }
     QStringList Chaves(const QString& p_Terminal)
     {
         QStringList chaves;
-        for (const QString& e : DMServer->RetornaSenhasParaAtendimento_Rozerero(p_Terminal, Hoje(), false)
-                                    .split('|', Qt::SkipEmptyParts))
-            chaves << e.section('#', 0, 0);
+        for (const TSenhaAguardando& s : DMServer->RetornaSenhasParaAtendimento_Rozerero(p_Terminal, Hoje(), false))
+            chaves << QString::number(s.Chave);
         return chaves;
     }
     QStringList Linha(int p_Chave)
@@ -56,10 +53,19 @@ TEST_F(Atendimento, ListagemPelaOrdemDoTerminal)
     EXPECT_EQ(Chaves("D'AVILA"), (QStringList{"10", "11", "13"}));  // other order: by key
     EXPECT_EQ(Chaves("VAZIO"), QStringList());                      // no types configured
     EXPECT_EQ(Chaves("NAO EXISTE"), QStringList());
-    const QString comTempo = DMServer->RetornaSenhasParaAtendimento_Rozerero("SP", Hoje(), true);
-    EXPECT_TRUE(QRegularExpression("^11#F#2#0#\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?\\|$").match(comTempo).hasMatch())
-        << comTempo.toStdString();
-    EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento_Rozerero("SP", Hoje(), false), "11#F#2#0|");
+    const QList<TSenhaAguardando> comTempo = DMServer->RetornaSenhasParaAtendimento_Rozerero("SP", Hoje(), true);
+    ASSERT_EQ(comTempo.size(), 1);
+    EXPECT_EQ(comTempo[0].Chave, 11);
+    EXPECT_EQ(comTempo[0].Texto(), "F-2");
+    EXPECT_TRUE(comTempo[0].Preferencial);
+    EXPECT_TRUE(comTempo[0].TempoAguardando.isValid());
+    const QList<TSenhaAguardando> semTempo = DMServer->RetornaSenhasParaAtendimento_Rozerero("SP", Hoje(), false);
+    ASSERT_EQ(semTempo.size(), 1);
+    EXPECT_EQ(semTempo[0].Chave, 11);
+    EXPECT_FALSE(semTempo[0].TempoAguardando.isValid());
+    // Normal tickets are not preferential.
+    for (const TSenhaAguardando& s : DMServer->RetornaSenhasParaAtendimento_Rozerero("SN", Hoje(), false))
+        EXPECT_FALSE(s.Preferencial) << s.Chave;
 }
 
 TEST_F(Atendimento, TabelaDeTransicoes)
@@ -94,9 +100,15 @@ TEST_F(Atendimento, TabelaDeTransicoes)
 TEST_F(Atendimento, OutrasOperacoes)
 {
     Conexao->Executa("UPDATE ATEND_SENHA SET CODATEND_TERM = 1, HORA_ATEND = CURRENT_TIME WHERE CODATEND_SENHA = 11");
-    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal(1, Hoje()), "F#2# Preferencial");
-    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal(2, Hoje()), "F#4#");
-    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal(3, Hoje()), "");
+    const std::optional<TSenha> terminal1 = DMServer->UltimaSenhaChamadaNesteTerminal(1, Hoje());
+    ASSERT_TRUE(terminal1.has_value());
+    EXPECT_EQ(terminal1->Texto(), "F-2");
+    EXPECT_TRUE(terminal1->Preferencial);
+    const std::optional<TSenha> terminal2 = DMServer->UltimaSenhaChamadaNesteTerminal(2, Hoje());
+    ASSERT_TRUE(terminal2.has_value());
+    EXPECT_EQ(terminal2->Texto(), "F-4");
+    EXPECT_FALSE(terminal2->Preferencial);
+    EXPECT_FALSE(DMServer->UltimaSenhaChamadaNesteTerminal(3, Hoje()).has_value());
     EXPECT_TRUE(DMServer->LiberaSenhaParaNovoAtendimento(11));
     EXPECT_EQ(Linha(11), (QStringList{"A", "null", "null"}));
     EXPECT_TRUE(DMServer->MarcarSenhaComoNaoCompareceu(12, 1)); // its statement has no blank before WHERE

@@ -9,6 +9,8 @@
 #include "platform/IniFile.h"
 #include "platform/Vcl.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
@@ -67,13 +69,29 @@ protected:
                                                  QString::number(p_Terminal)));
     }
 
-    // Waits until the ticket panel shows p_Senha; returns the panel texts then.
+    // A control of the window, found by its name.
+    template <typename T = QWidget>
+    T* Controle(const char* p_Nome) const
+    {
+        T* controle = Janela->findChild<T*>(p_Nome);
+        EXPECT_NE(controle, nullptr) << p_Nome;
+        return controle;
+    }
+    TPanel* Painel(const char* p_Nome) const { return Controle<TPanel>(p_Nome); }
+    // The text a panel or label of the window shows.
+    QString Texto(const char* p_Nome) const
+    {
+        const QLabel* rotulo = Controle<QLabel>(p_Nome);
+        return rotulo ? rotulo->text() : QString("<" + QString(p_Nome) + " missing>");
+    }
+
+    // Waits until the ticket panel shows p_Senha.
     bool EsperaSenha(const QString& p_Senha, int p_Timeout = 10000)
     {
         QElapsedTimer relogio;
         relogio.start();
         while (relogio.elapsed() < p_Timeout) {
-            if (Janela->PnlNumeroSenha->Caption() == p_Senha)
+            if (Texto("PnlNumeroSenha") == p_Senha)
                 return true;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }

@@ -2,7 +2,18 @@
 
 #include <QThread>
 
-TSistemaTeste::TSistemaTeste(const QString& p_Pasta) : FPasta(p_Pasta.endsWith('/') ? p_Pasta : p_Pasta + '/') {}
+#include <algorithm>
+
+TSistemaTeste::TSistemaTeste(const QString& p_Pasta) : FPasta(p_Pasta.endsWith('/') ? p_Pasta : p_Pasta + '/')
+{
+    TInterfaceGrafica::Substitui(this);
+}
+
+TSistemaTeste::~TSistemaTeste()
+{
+    if (&TInterfaceGrafica::Instancia() == this)
+        TInterfaceGrafica::Substitui(nullptr);
+}
 
 QDateTime TSistemaTeste::Agora()
 {
@@ -18,6 +29,16 @@ void TSistemaTeste::Dorme(int p_Milissegundos)
     }
     if (p_Milissegundos > 0)
         QThread::msleep(static_cast<unsigned long>(p_Milissegundos / std::max(1, DivisorEspera.load())));
+}
+
+bool TSistemaTeste::EsperaSinal(std::condition_variable& p_Sinal, std::unique_lock<std::mutex>& p_Trava,
+                                int p_Milissegundos, const std::function<bool()>& p_Pronto)
+{
+    {
+        std::lock_guard trava(Trava);
+        Esperas << p_Milissegundos;
+    }
+    return TSistema::EsperaSinal(p_Sinal, p_Trava, p_Milissegundos / std::max(1, DivisorEspera.load()), p_Pronto);
 }
 
 void TSistemaTeste::TocaSom(const QString& p_Arquivo)
@@ -52,7 +73,7 @@ bool TSistemaTeste::AjustaRelogio(const QDateTime& p_Momento)
     return true;
 }
 
-void TSistemaTeste::AvisoErro(const QString& p_Texto, const QString& p_Titulo)
+void TSistemaTeste::Aviso(const QString& p_Texto, const QString& p_Titulo)
 {
     std::lock_guard trava(Trava);
     Avisos << p_Titulo + ": " + p_Texto;

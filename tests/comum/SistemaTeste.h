@@ -2,6 +2,7 @@
 // and every call is recorded.
 #pragma once
 
+#include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
 
 #include <QString>
@@ -18,20 +19,26 @@ struct TEncerramentoTeste : std::runtime_error
     int Codigo;
 };
 
-class TSistemaTeste : public TSistema
+// Both seams in one: the operating system's services and the desktop's. While
+// it lives it is the desktop's services; install it as TSistema with
+// TSistema::Substitui (TSistemaInstalado does).
+class TSistemaTeste : public TSistema, public TInterfaceGrafica
 {
 public:
     // p_Pasta: what the program takes for its own folder.
     explicit TSistemaTeste(const QString& p_Pasta);
+    ~TSistemaTeste() override;
 
     QString PastaExecutavel() override { return FPasta; }
     QDateTime Agora() override;
     void Dorme(int p_Milissegundos) override;
+    bool EsperaSinal(std::condition_variable& p_Sinal, std::unique_lock<std::mutex>& p_Trava, int p_Milissegundos,
+                     const std::function<bool()>& p_Pronto) override;
     void TocaSom(const QString& p_Arquivo) override;
     void MoveCursor(const QPoint& p_Ponto) override;
     bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString& p_Pasta) override;
     bool AjustaRelogio(const QDateTime& p_Momento) override;
-    void AvisoErro(const QString& p_Texto, const QString& p_Titulo) override;
+    void Aviso(const QString& p_Texto, const QString& p_Titulo) override;
     void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo) override;
     void AbreEndereco(const QUrl& p_Endereco) override;
     QString CaminhoExecutavel() override { return Executavel.isEmpty() ? TSistema::CaminhoExecutavel() : Executavel; }

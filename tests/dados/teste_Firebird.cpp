@@ -82,13 +82,17 @@ TEST_F(Conexao, DbxConnectionsUsaASecaoDaPasta)
     EXPECT_EQ(conexao.ParamValue("Database"), banco);
 }
 
-TEST_F(Conexao, SemArquivoDeConexaoAvisaEEncerra)
+TEST_F(Conexao, SemArquivoDeConexaoAvisaEPara)
 {
     gv_BancoDados = "CARREGAR";
     TSQLConnection conexao;
-    EXPECT_THROW(TFirebird::CriaConexao(conexao, "ISO8859_1", false, QString(), true), TEncerramentoTeste);
-    ASSERT_EQ((*Sistema)->Avisos.size(), 1);
-    EXPECT_EQ((*Sistema)->Avisos.front(), "TAVOR: Arquivo de conexão não localizado.");
+    EXPECT_THROW(TFirebird::CriaConexao(conexao, "ISO8859_1", false, QString(), true), ESemArquivoConexao);
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].Texto, "Arquivo de conexão não localizado.");
+    EXPECT_EQ(mensagens[0].Tipo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+    EXPECT_FALSE(conexao.Connected());
+    EXPECT_TRUE((*Sistema)->Avisos.isEmpty()); // no box of its own
 }
 
 TEST_F(Conexao, BancoInexistenteMostraMensagem2ESegue)

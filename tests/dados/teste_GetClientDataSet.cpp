@@ -72,7 +72,9 @@ TEST_F(Consulta, LinhasNomeadasDeCadaTipo)
     EXPECT_EQ(dados->FieldByName("VALOR").AsFloat(), 2.5);
     EXPECT_EQ(dados->FieldByName("VALOR").AsString(), "2,5");
     EXPECT_EQ(dados->FieldByName("DIA").AsString(), "18/01/2022");
-    EXPECT_EQ(dados->FieldByName("DIA").AsDateTime(), 44579.0);
+    EXPECT_EQ(dados->FieldByName("DIA").AsDateTime(), QDateTime(QDate(2022, 1, 18), QTime(0, 0)));
+    EXPECT_EQ(dados->FieldByName("MOMENTO").AsDateTime(), QDateTime(QDate(2022, 1, 18), QTime(10, 4, 30)));
+    EXPECT_FALSE(dados->FieldByName("NADA").AsDateTime().isValid());
     EXPECT_EQ(dados->FieldByName("MOMENTO").AsString(), "18/01/2022 10:04:30");
     EXPECT_TRUE(dados->FieldByName("NADA").IsNull());
     EXPECT_EQ(dados->FieldByName("NADA").AsString(), "");

@@ -113,23 +113,13 @@ TEST_F(InfoConexao, ServidorCompletaSeuArquivo)
     const QString arquivo = Pasta.filePath("TAVOR_SERVIDOR.INI");
     TIniFile(arquivo).WriteString("SERVIDOR", "PORTA_HTTP", "0");
     (*Sistema)->Executavel = Pasta.filePath("tavor_servidor");
-    struct TPerguntas : TSistemaTeste
-    {
-        using TSistemaTeste::TSistemaTeste;
-        int Vezes = 0;
-        QString PerguntaTexto(const QString&, const QString&, const QString& p_Padrao, bool& p_Ok) override
-        {
-            ++Vezes;
-            p_Ok = true;
-            return p_Padrao == "IP:\\CAMINHO\\BANCO.FDB" ? "10.0.0.5:/dados/ROZERERO.FDB" : "?";
-        }
-    };
-    auto* perguntas = new TPerguntas(Pasta.path());
-    TSistema::Substitui(perguntas);
+    // The question goes through the reporter, as messages do.
+    Relator->RespostaPergunta = "10.0.0.5:/dados/ROZERERO.FDB";
     TInfoConexao& info = TInfoConexao::GetInstance();
     info.GetInfoConexao("SERVIDOR", "SERVIDOR", false, false);
     info.GetInfoConexao("SERVIDOR", "SERVIDOR", false, false);
-    EXPECT_EQ(perguntas->Vezes, 1);
+    EXPECT_EQ(Relator->Perguntas(),
+              QStringList{"Informe a conexão com o banco de dados|Banco:|IP:\\CAMINHO\\BANCO.FDB"});
     const TIniFile ini(arquivo);
     EXPECT_EQ(ini.ReadString("SERVIDOR", "BANCO", ""), "10.0.0.5:/dados/ROZERERO.FDB");
     EXPECT_EQ(ini.ReadString("SERVIDOR", "SERVERCHARSET", ""), "ISO8859_1");
@@ -143,6 +133,17 @@ TEST_F(InfoConexao, ServidorCompletaSeuArquivo)
     QFile depois(Pasta.filePath("TAVOR_CLIENTE.INI"));
     depois.open(QIODevice::ReadOnly);
     EXPECT_EQ(depois.readAll(), antes);
+}
+
+TEST_F(InfoConexao, PerguntaCanceladaDeixaOBancoVazioEPerguntaDeNovo)
+{
+    (*Sistema)->Executavel = Pasta.filePath("tavor_servidor");
+    TInfoConexao& info = TInfoConexao::GetInstance();
+    info.GetInfoConexao("SERVIDOR", "SERVIDOR", false, false);
+    EXPECT_EQ(TIniFile(Pasta.filePath("TAVOR_SERVIDOR.INI")).ReadString("SERVIDOR", "BANCO", "?"), "");
+    info.GetInfoConexao("SERVIDOR", "SERVIDOR", false, false);
+    EXPECT_EQ(Relator->Perguntas().size(), 2);
+    EXPECT_TRUE(MensagensRecebidas().empty());
 }
 
 TEST_F(InfoConexao, BancoConfereSistema)

@@ -17,7 +17,9 @@ TEST_F(OperacoesServidor, ScriptConfirmadoOuDesfeitoPorInteiro)
     const QString s = RetornaSeparador();
     const QString ok = "INSERT INTO FERIADO (DATA, DESCRICAO) VALUES ('2026-01-01', 'Ano novo')" + s
                        + "INSERT INTO FERIADO (DATA, DESCRICAO) VALUES ('2026-04-21', 'Tiradentes')" + s;
-    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco(ok, true), "OK");
+    const TResultadoScript feito = DMServer->DMS_ExecutaScriptNoBanco(ok, true);
+    EXPECT_TRUE(feito.Sucesso);
+    EXPECT_EQ(feito.Erro, "");
     EXPECT_EQ(Contagem("FERIADO"), 2);
 
     const QString segundo = "INSERT INTO FERIADO (DATA) VALUES ('2026-01-01')";
@@ -35,16 +37,21 @@ TEST_F(OperacoesServidor, ScriptConfirmadoOuDesfeitoPorInteiro)
                                                  + segundo + "\r\n"))
         << mensagens[0].Texto.toStdString();
 
-    QString status;
-    EXPECT_THROW(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(falha, DMServer->SQLConnectionServer, true, &status),
+    TResultadoScript resultado{true, QString()};
+    EXPECT_THROW(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(falha, DMServer->SQLConnectionServer, true, &resultado),
                  EDatabaseError);
-    EXPECT_TRUE(status.startsWith("Erro ao executar Script" + segundo + "\r\n"));
+    EXPECT_FALSE(resultado.Sucesso);
+    EXPECT_TRUE(resultado.Erro.startsWith("Erro ao executar Script" + segundo + "\r\n"));
 }
 
 TEST_F(OperacoesServidor, ScriptVazioNaoConfirma)
 {
-    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco("", true), "Erro ao executar Script no banco de dados.\r\n");
+    const TResultadoScript resultado = DMServer->DMS_ExecutaScriptNoBanco("", true);
+    EXPECT_FALSE(resultado.Sucesso);
+    EXPECT_EQ(resultado.Erro, "Erro ao executar Script no banco de dados.\r\n");
     ASSERT_EQ(MensagensRecebidas().size(), 1u);
+    EXPECT_EQ(MensagensRecebidas()[0].Texto,
+              "Erro inesperado ao executar Script no banco.\r\nErro ao executar Script no banco de dados.\r\n");
 }
 
 TEST_F(OperacoesServidor, ScriptComDataSetsPreparados)
@@ -52,11 +59,13 @@ TEST_F(OperacoesServidor, ScriptComDataSetsPreparados)
     TSQLDataSet bom("bom"), ruim("ruim");
     bom.CommandText = "INSERT INTO FERIADO (DATA) VALUES ('2026-11-15')";
     ruim.CommandText = "INSERT INTO TABELA_QUE_NAO_EXISTE VALUES (1)";
-    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim}, false),
-              "Erro ao processar SQLDataSet: " + ruim.CommandText + "\r\n");
+    const TResultadoScript falhou =
+        DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim}, false);
+    EXPECT_FALSE(falhou.Sucesso);
+    EXPECT_EQ(falhou.Erro, "Erro ao processar SQLDataSet: " + ruim.CommandText + "\r\n");
     EXPECT_EQ(Contagem("FERIADO"), 0);
-    EXPECT_EQ(DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim, &bom}, false),
-              "OK");
+    EXPECT_TRUE(
+        DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim, &bom}, false));
     EXPECT_EQ(Contagem("FERIADO"), 2);
     EXPECT_TRUE(MensagensRecebidas().empty()); // the second form shows nothing
 }
@@ -68,7 +77,9 @@ TEST_F(OperacoesServidor, Generator)
     EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 1), 2);
     EXPECT_EQ(DMClient->RetornaGenerator("gen_atend_senha", 0), 2);
     EXPECT_EQ(DMClient->RetornaGenerator("NAO_EXISTE", 1), 0);
-    EXPECT_EQ((*Sistema)->Avisos, QStringList{"TAVOR: Generator não existe no banco de dados: NAO_EXISTE"});
+    ASSERT_EQ(MensagensRecebidas().size(), 1u);
+    EXPECT_EQ(MensagensRecebidas()[0].Texto, "Generator não existe no banco de dados: NAO_EXISTE");
+    EXPECT_EQ(MensagensRecebidas()[0].Tipo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
     // A name that is not an identifier never reaches the statement unquoted.
     EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA, 100) FROM RDB$DATABASE --", 1), 0);
     EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 0), 2);
@@ -94,13 +105,14 @@ TEST_F(OperacoesServidor, ConfiguracaoEVersao)
 
 TEST_F(OperacoesServidor, DataDoServidorAcertaORelogio)
 {
-    const TDateTime data = DMClient->RetornaData_Servidor(0, true);
-    EXPECT_EQ(TDateTimeParaData(data), QDate::currentDate());
+    const std::optional<QDate> data = DMClient->RetornaData_Servidor(true);
+    EXPECT_EQ(data, QDate::currentDate());
     ASSERT_EQ((*Sistema)->Relogios.size(), 1);
     EXPECT_LT(std::abs((*Sistema)->Relogios.front().secsTo(QDateTime::currentDateTime())), 5);
-    // With the database gone the fallback comes back and the clock is left alone.
+    // With the database gone there is no date and the clock is left alone.
     gv_BancoDados = Pasta.filePath("SUMIU.FDB");
-    EXPECT_EQ(DMClient->RetornaData_Servidor(123, true), 123);
+    EXPECT_EQ(DMClient->RetornaData_Servidor(true), std::nullopt);
+    EXPECT_EQ(DMClient->RetornaData_HoraServidor(true), std::nullopt);
     EXPECT_EQ((*Sistema)->Relogios.size(), 1);
 }
 

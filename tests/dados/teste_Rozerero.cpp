@@ -5,7 +5,7 @@
 class Rozerero : public AmbienteConectado
 {
 protected:
-    TDateTime Hoje() const { return DataParaTDateTime(QDate(2026, 12, 12)); }
+    QDate Hoje() const { return QDate(2026, 12, 12); }
 };
 
 TEST_F(Rozerero, ConversoesDaLinha)

@@ -28,7 +28,7 @@ TEST_F(ServidorLoopback, ConsultaPeloServidor)
     EXPECT_EQ(DMClient->RetornaGenerator("GEN_ATEND_SENHA", 1), 1);
     EXPECT_TRUE(DMClient->GravaConfiguracao("PC1", "A", "B", "C"));
     EXPECT_EQ(DMClient->RetornaConteudoConfiguracao("PC1", "A", "B"), "C");
-    EXPECT_EQ(TDateTimeParaData(DMClient->RetornaData_Servidor(0, true)), QDate::currentDate());
+    EXPECT_EQ(DMClient->RetornaData_Servidor(true), QDate::currentDate());
     EXPECT_TRUE(DMClient->SinalizaSemaforo("F", "PC1", "CAIXA", "N"));
 }
 

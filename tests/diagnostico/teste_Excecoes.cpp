@@ -1,5 +1,6 @@
 #include "comum/SistemaTeste.h"
 #include "comum/RelatorTeste.h"
+#include "data/untSQLConnection.h"
 #include "diagnostics/untErros_E_Excecoes.h"
 #include "platform/SysUtils.h"
 
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <ibase.h>
@@ -15,20 +17,24 @@
 
 TEST(ManipulaExcecoes, Classificacao)
 {
-    struct Caso { std::function<void()> lanca; int caso; };
+    using enum TCasoExcecao;
+    struct Caso { std::function<void()> lanca; TCasoExcecao caso; };
+    // The gateway marks Firebird's errors by their code; the handler reads the mark.
     const Caso casos[] = {
-        {[] { throw EDatabaseError("Unable to complete network request to host \"srv\".", isc_network_error); }, 1},
-        {[] { throw EDatabaseError("Error reading data from the connection.", isc_net_read_err); }, 1},
-        {[] { throw EDatabaseError("Error writing data to the connection.", isc_net_write_err); }, 1},
-        {[] { throw EDatabaseError("connection shutdown", isc_att_shutdown); }, 1},
-        {[] { throw Exception("Unable to complete network request; Connection refused"); }, 1},
-        {[] { throw Exception("Remote error: Error reading data from the connection"); }, 2},
-        {[] { throw Exception("Socket: Connection refused"); }, 3},
-        {[] { throw Exception("socket: connection refused"); }, 0},
-        {[] { throw EDatabaseError("Column unknown", isc_dsql_field_err); }, 0},
-        {[] { throw EConvertError("'x' is not a valid integer value"); }, 0},
-        {[] { throw Exception(""); }, 0},
-        {[] { throw std::runtime_error("Connection refused"); }, 3},
+        {[] { throw ErroFirebird("Unable to complete network request to host \"srv\".", isc_network_error); }, ConexaoPerdida},
+        {[] { throw ErroFirebird("Error reading data from the connection.", isc_net_read_err); }, ConexaoPerdida},
+        {[] { throw ErroFirebird("Error writing data to the connection.", isc_net_write_err); }, ConexaoPerdida},
+        {[] { throw ErroFirebird("connection shutdown", isc_att_shutdown); }, ConexaoPerdida},
+        {[] { throw EDatabaseError("any words", 0, true); }, ConexaoPerdida},
+        {[] { throw EDatabaseError("Error reading data from the connection.", isc_net_read_err, false); }, Nenhum},
+        {[] { throw Exception("Unable to complete network request; Connection refused"); }, ConexaoPerdida},
+        {[] { throw Exception("Remote error: Error reading data from the connection"); }, LeituraRemota},
+        {[] { throw Exception("Socket: Connection refused"); }, ConexaoRecusada},
+        {[] { throw Exception("socket: connection refused"); }, Nenhum},
+        {[] { throw ErroFirebird("Column unknown", isc_dsql_field_err); }, Nenhum},
+        {[] { throw EConvertError("'x' is not a valid integer value"); }, Nenhum},
+        {[] { throw Exception(""); }, Nenhum},
+        {[] { throw std::runtime_error("Connection refused"); }, ConexaoRecusada},
     };
     for (const Caso& c : casos) {
         try {
@@ -75,7 +81,7 @@ protected:
 
 TEST_F(Reinicio, ConexaoPerdidaMostraRegistraEReinicia)
 {
-    const EDatabaseError erro("Error reading data from the connection.", isc_net_read_err);
+    const EDatabaseError erro = ErroFirebird("Error reading data from the connection.", isc_net_read_err);
     EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, erro), TEncerramentoTeste);
     ASSERT_EQ(Mensagens().size(), 1u);
     EXPECT_EQ(Mensagens()[0].Texto, "A conexão com o Servidor foi perdida.\r\nVerifique sua conexão de rede e tente "
@@ -91,6 +97,34 @@ TEST_F(Reinicio, ConexaoPerdidaMostraRegistraEReinicia)
     ASSERT_EQ(Sistema->Iniciados.size(), 1);
     EXPECT_EQ(Sistema->Iniciados.front(), "/bin/sh " + Pasta.filePath("atual/" + scripts.front()));
     EXPECT_EQ(QDir::currentPath(), Pasta.filePath("programa"));
+}
+
+TEST_F(Reinicio, DeOutraThreadNaoEsperaAJanelaEReiniciaUmaVez)
+{
+    // The poller's thread hands the failure over and goes on at once, even
+    // with the window thread busy; a second failure adds no second restart.
+    const EDatabaseError erro = ErroFirebird("Error reading data from the connection.", isc_net_read_err);
+    QThread* poller = QThread::create([&] {
+        Excecoes.ManipulaExcecoes(nullptr, erro);
+        Excecoes.ManipulaExcecoes(nullptr, erro);
+    });
+    poller->start();
+    const bool terminou = poller->wait(5000); // the window thread processes nothing meanwhile
+    delete poller;
+    ASSERT_TRUE(terminou) << "the handler waited for the window thread";
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_TRUE(Sistema->Iniciados.isEmpty());
+
+    // The window thread then shows, logs and restarts, once.
+    QTRY_COMPARE(Sistema->Iniciados.size(), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(Sistema->Iniciados.size(), 1);
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_TRUE(Mensagens()[0].Texto.startsWith("A conexão com o Servidor foi perdida."));
+    EXPECT_EQ(Scripts().size(), 1);
+    // Handled: a later failure is handled again.
+    EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, erro), TEncerramentoTeste);
+    EXPECT_EQ(Sistema->Iniciados.size(), 2);
 }
 
 TEST_F(Reinicio, LeituraRemotaSoRegistraERecusadaMostraOutroTexto)

@@ -92,7 +92,7 @@ TEST_F(Log, DuasThreadsNaoPerdemNemMisturamLinhas)
 
 TEST(ChaveDoLog, TrintaDiasDeUmLadoOuDoOutro)
 {
-    const TDateTime hoje = DataParaTDateTime(QDate(2026, 12, 12));
+    const QDate hoje(2026, 12, 12);
     struct Caso { const char* ativo; QString data; const char* esperado; };
     const Caso casos[] = {
         {"S", "12/12/2026", "S"}, {"S", "12/11/2026", "S"}, {"S", "11/11/2026", "N"},
@@ -120,12 +120,10 @@ TEST(RotinasPequenas, TextoENumeros)
 
 TEST(RotinasPequenas, Datas)
 {
-    const auto data = [](int a, int m, int d) { return DataParaTDateTime(QDate(a, m, d)); };
-    EXPECT_EQ(UltimoDiaMes(false, data(2024, 2, 10)), data(2024, 2, 29));
-    EXPECT_EQ(UltimoDiaMes(true, data(2026, 5, 3)), data(2026, 5, 29));  // 31/05 is a Sunday
-    EXPECT_EQ(UltimoDiaMes(true, data(2026, 1, 3)), data(2026, 1, 30));  // 31/01 is a Saturday
-    EXPECT_EQ(UltimoDiaMes(true, data(2026, 3, 3)), data(2026, 3, 31));  // a Tuesday stays
-    EXPECT_EQ(DataHoraAnoMesDia(data(2022, 1, 18) + 0.5), "2022/01/18 12:00:00");
+    EXPECT_EQ(UltimoDiaMes(false, QDate(2024, 2, 10)), QDate(2024, 2, 29));
+    EXPECT_EQ(UltimoDiaMes(true, QDate(2026, 5, 3)), QDate(2026, 5, 29));  // 31/05 is a Sunday
+    EXPECT_EQ(UltimoDiaMes(true, QDate(2026, 1, 3)), QDate(2026, 1, 30));  // 31/01 is a Saturday
+    EXPECT_EQ(UltimoDiaMes(true, QDate(2026, 3, 3)), QDate(2026, 3, 31));  // a Tuesday stays
 }
 
 TEST(RotinasPequenas, CabecalhosDeImagem)

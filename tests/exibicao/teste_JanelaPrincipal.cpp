@@ -3,12 +3,13 @@
 #include "display/ConfigMonitor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QResizeEvent>
 
 TEST(SQLSenhasChamadas, FiltroDeSiglas)
 {
-    const TDateTime dia = DataParaTDateTime(QDate(2022, 1, 18));
+    const QDate dia(2022, 1, 18);
     const QString base = "SELECT A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL, T.NUMERO_MESA, T.LOCAL_ATEND FROM "
                          "ATEND_SENHA A LEFT JOIN ATEND_TERMINAL T ON (A.CODATEND_TERM = T.CODATEND_TERM) WHERE "
                          "(A.DATA_SENHA = '2022/01/18') AND (A.STATUS = 'A') AND (A.CODATEND_TERM IS NOT NULL) ";
@@ -21,7 +22,7 @@ TEST(SQLSenhasChamadas, FiltroDeSiglas)
                   base + "AND (SIGLA_SENHA IN (" + c.letras + ")) ORDER BY A.PREFERENCIAL");
     }
     // No server date: the date text is empty and the query cannot run.
-    EXPECT_TRUE(TFrmPrincipal::SQLSenhasChamadas(0, "").contains("(A.DATA_SENHA = '')"));
+    EXPECT_TRUE(TFrmPrincipal::SQLSenhasChamadas(QDate(), "").contains("(A.DATA_SENHA = '')"));
 }
 
 class JanelaPrincipal : public AmbienteJanela {};
@@ -32,25 +33,26 @@ TEST_F(JanelaPrincipal, CriacaoMontaOLayoutComoDesenhado)
     TFrmPrincipal& j = *Janela;
     EXPECT_EQ(j.size(), QSize(800, 600));
     EXPECT_EQ(j.windowTitle(), QString("TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ") + TAVOR_VERSAO);
-    EXPECT_EQ(j.PnlSenha->palette().color(QPalette::Window), QColor("#3E3EFF"));
-    EXPECT_EQ(j.PnlNumeroSenha->palette().color(QPalette::Window), QColor("#195AB4"));
-    EXPECT_EQ(j.PnlMesa->palette().color(QPalette::Window), QColor("#DBFFB7"));
-    EXPECT_EQ(j.PnlData->CorFonte(), QColor("#144890"));
-    EXPECT_EQ(FontePontos(j.PnlNumeroSenha), 150);
-    EXPECT_EQ(j.Label1->Caption(), "   Senha");
-    EXPECT_EQ(j.Label3->Caption(), "  Últimas chamadas");
+    EXPECT_EQ(Painel("PnlSenha")->palette().color(QPalette::Window), QColor("#3E3EFF"));
+    EXPECT_EQ(Painel("PnlNumeroSenha")->palette().color(QPalette::Window), QColor("#195AB4"));
+    EXPECT_EQ(Painel("PnlMesa")->palette().color(QPalette::Window), QColor("#DBFFB7"));
+    EXPECT_EQ(Painel("PnlData")->CorFonte(), QColor("#144890"));
+    EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 150);
+    EXPECT_EQ(Texto("Label1"), "   Senha");
+    EXPECT_EQ(Texto("Label3"), "  Últimas chamadas");
     // The ticket labels start empty; the banner keeps its design text.
-    EXPECT_EQ(j.PnlNumeroSenha->Caption(), "");
-    EXPECT_EQ(j.LblUltSenha1->Caption(), "");
-    EXPECT_EQ(j.PnlPreferencial->Caption(), "PREFERENCIAL");
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "");
+    EXPECT_EQ(Texto("LblUltSenha1"), "");
+    EXPECT_EQ(Texto("PnlPreferencial"), "PREFERENCIAL");
     // Aligned as designed, inside the 800 × 600 window.
-    EXPECT_EQ(j.PnlNomeRozerero->geometry(), QRect(0, 0, 800, 39));
-    EXPECT_EQ(j.PnlSenhaChamadas->geometry(), QRect(0, 366, 800, 234));
-    EXPECT_EQ(j.ImgMenuCadastro->geometry(), QRect(767, 1, 32, 37));
-    EXPECT_EQ(j.PnlHorario->geometry().bottom() + 1, j.PnlMesa->height() - 1);
-    EXPECT_LT(j.PnlData->y(), j.PnlHorario->y());
-    EXPECT_EQ(j.ALScrollingText1->geometry(), QRect(1, 214, 798, 19));
-    EXPECT_EQ(j.PopupMenuConfig->actions().front()->text(), "Configurações");
+    EXPECT_EQ(Controle("PnlNomeRozerero")->geometry(), QRect(0, 0, 800, 39));
+    EXPECT_EQ(Controle("PnlSenhaChamadas")->geometry(), QRect(0, 366, 800, 234));
+    EXPECT_EQ(Controle("ImgMenuCadastro")->geometry(), QRect(767, 1, 32, 37));
+    EXPECT_EQ(Controle("PnlHorario")->geometry().bottom() + 1, Controle("PnlMesa")->height() - 1);
+    EXPECT_LT(Controle("PnlData")->y(), Controle("PnlHorario")->y());
+    EXPECT_EQ(Controle("ALScrollingText1")->geometry(), QRect(1, 214, 798, 19));
+    EXPECT_EQ(Controle<QMenu>("PopupMenuConfig")->actions().front()->text(), "Configurações");
+    EXPECT_EQ(Controle<QAction>("ipodeSenhasChamadas1"), Controle<QMenu>("PopupMenuConfig")->actions().front());
 }
 
 TEST_F(JanelaPrincipal, PrimeiraExibicaoLeConfiguracoesEDadosDoCartorio)
@@ -63,19 +65,21 @@ TEST_F(JanelaPrincipal, PrimeiraExibicaoLeConfiguracoesEDadosDoCartorio)
     EscreveConfiguracao("VELOCIDADE_MSG_RODAPE", "abc");
     EscreveConfiguracao("INC_VELOCIDADE_MSG_RODAPE", "3");
     AbreJanela();
-    TFrmPrincipal& j = *Janela;
-    EXPECT_EQ(j.PnlNomeRozerero->Caption(), "2º Tabelionato de Notas");
-    EXPECT_EQ(j.gv_Letras, "'A','B'");
-    EXPECT_FALSE(j.gv_RepetirSOM);
-    EXPECT_TRUE(j.gv_Desligar);
-    EXPECT_DOUBLE_EQ(j.gv_HorarioDesligar, 18.5 / 24);
-    EXPECT_EQ(j.ALScrollingText1->Text(), "Bem-vindo ao cartório");
-    EXPECT_EQ(j.ALScrollingText1->Speed(), 30);
-    EXPECT_EQ(j.ALScrollingText1->PixelJump(), 3);
-    EXPECT_TRUE(j.ALScrollingText1->Enabled());
-    EXPECT_EQ(j.PausaPorSenha(), 1000);
-    EXPECT_EQ(j.PnlData->Caption(), QDate::currentDate().toString("dd/MM/yyyy"));
-    EXPECT_TRUE(j.gv_ConsultaSenhas->CommandText.contains("AND (SIGLA_SENHA IN ('A','B'))"));
+    const TConfiguracaoExibicao& c = Janela->Configuracao();
+    const auto* rodape = Controle<TALScrollingText>("ALScrollingText1");
+    EXPECT_EQ(Texto("PnlNomeRozerero"), "2º Tabelionato de Notas");
+    EXPECT_EQ(c.TipoSenha, "A,B");
+    EXPECT_EQ(c.Letras, "'A','B'");
+    EXPECT_FALSE(c.RepetirSom);
+    EXPECT_TRUE(c.Desligar);
+    EXPECT_EQ(c.HorarioDesligar, QTime(18, 30));
+    EXPECT_EQ(rodape->Text(), "Bem-vindo ao cartório");
+    EXPECT_EQ(rodape->Speed(), 30);
+    EXPECT_EQ(rodape->PixelJump(), 3);
+    EXPECT_TRUE(rodape->Enabled());
+    EXPECT_EQ(Janela->PausaPorSenha(), 1000);
+    EXPECT_EQ(Texto("PnlData"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(Janela->SQLConsulta().contains("AND (SIGLA_SENHA IN ('A','B'))"));
     // The server's time went to the clock seam, never to the real clock.
     EXPECT_EQ((*Sistema)->Relogios.size(), 1);
 }
@@ -86,7 +90,8 @@ TEST_F(JanelaPrincipal, HoraDeDesligarInvalidaOuZeroNaoDesliga)
         EscreveConfiguracao("ENCERRAR_DESLIGAR", "S");
         EscreveConfiguracao("HORA_ENCERRA", hora);
         AbreJanela();
-        EXPECT_EQ(Janela->gv_HorarioDesligar, 0) << hora;
+        EXPECT_TRUE(Janela->Configuracao().Desligar) << hora;
+        EXPECT_FALSE(Janela->Configuracao().HorarioDesligar.has_value()) << hora;
         Janela.reset();
     }
 }
@@ -94,10 +99,25 @@ TEST_F(JanelaPrincipal, HoraDeDesligarInvalidaOuZeroNaoDesliga)
 TEST_F(JanelaPrincipal, SemConfiguracaoUsaOsPadroes)
 {
     AbreJanela();
-    EXPECT_EQ(Janela->gv_Letras, "");
-    EXPECT_FALSE(Janela->gv_Desligar);
-    EXPECT_FALSE(Janela->ALScrollingText1->Enabled());
-    EXPECT_FALSE(Janela->gv_ConsultaSenhas->CommandText.contains("SIGLA_SENHA IN"));
+    EXPECT_EQ(Janela->Configuracao().Letras, "");
+    EXPECT_FALSE(Janela->Configuracao().Desligar);
+    EXPECT_FALSE(Controle<TALScrollingText>("ALScrollingText1")->Enabled());
+    EXPECT_FALSE(Janela->SQLConsulta().isEmpty());
+    EXPECT_FALSE(Janela->SQLConsulta().contains("SIGLA_SENHA IN"));
+}
+
+TEST_F(JanelaPrincipal, SemArquivoDeConexaoAvisaEEncerra)
+{
+    QFile::remove(Pasta.filePath("TAVOR_CLIENTE.INI"));
+    try {
+        TFrmPrincipal janela;
+        ADD_FAILURE() << "the window must end the program";
+    } catch (const TEncerramentoTeste& e) {
+        EXPECT_EQ(e.Codigo, 0);
+    }
+    ASSERT_EQ(MensagensRecebidas().size(), 1u);
+    EXPECT_EQ(MensagensRecebidas()[0].Texto, "Arquivo de conexão não localizado.");
+    EXPECT_EQ(MensagensRecebidas()[0].Tipo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
 }
 
 TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
@@ -115,13 +135,18 @@ TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
     // The settings dialog stops the poller while it is open; cancelling starts
     // polling again with one poller.
     bool paradoDuranteDialogo = false;
+    int pollersDuranteDialogo = -1;
     QTimer::singleShot(300, [&] {
-        paradoDuranteDialogo = Janela->gv_PararThread;
-        Janela->FrmConfigMonitor->reject();
+        paradoDuranteDialogo = Janela->ExibicaoParada();
+        pollersDuranteDialogo = ThChamaSenha::Ativos();
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor")
+                qobject_cast<QDialog*>(janela)->reject();
     });
-    Janela->ipodeSenhasChamadas1Click();
+    Controle<QAction>("ipodeSenhasChamadas1")->trigger();
     EXPECT_TRUE(paradoDuranteDialogo);
-    EXPECT_FALSE(Janela->gv_PararThread);
+    EXPECT_EQ(pollersDuranteDialogo, 0);
+    EXPECT_FALSE(Janela->ExibicaoParada());
     QTRY_COMPARE(ThChamaSenha::Ativos(), 1);
     QTest::qWait(300);
     EXPECT_EQ(ThChamaSenha::Ativos(), 1);
@@ -131,27 +156,36 @@ TEST_F(JanelaPrincipal, FecharParaOPoller)
 {
     AbreJanela();
     Janela->close();
-    EXPECT_TRUE(Janela->gv_PararThread);
-    QTRY_COMPARE_WITH_TIMEOUT(ThChamaSenha::Ativos(), 0, 10000);
+    EXPECT_TRUE(Janela->ExibicaoParada());
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0); // the close waited for it
 }
 
 TEST_F(JanelaPrincipal, MaximizarReescalaProporcionalmente)
 {
     Janela = std::make_unique<TFrmPrincipal>();
-    Janela->gv_Redimensionar = true;
-    // A hidden window gets its resize event at show: deliver it now.
+    // A hidden window gets its resize events at show: deliver them now. The
+    // first one only takes the size as the base of the next rescale.
+    QResizeEvent inicial(QSize(800, 600), QSize(800, 600));
+    QCoreApplication::sendEvent(Janela.get(), &inicial);
+    EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 150);
     Janela->resize(1280, 1024);
     QResizeEvent redimensionamento(QSize(1280, 1024), QSize(800, 600));
     QCoreApplication::sendEvent(Janela.get(), &redimensionamento);
     // 150 pt × 1024/600 × 0.85 = 217.6: 218 pt; the clock keeps its design size.
-    EXPECT_EQ(FontePontos(Janela->PnlNumeroSenha), 218);
-    EXPECT_EQ(FontePontos(Janela->LblUltSenha1), 61); // 42 × 1.7067 × 0.85 = 60.9
-    EXPECT_EQ(FontePontos(Janela->PnlHorario), 40);
-    EXPECT_EQ(FontePontos(Janela->ALScrollingText1), 24); // 14 × 1.7067 = 23.9
-    EXPECT_EQ(Janela->PnlSenhaChamadas->height(), 399);   // 234 × 1.7067 = 399.4
-    EXPECT_EQ(Janela->PnlSenha->width(), 826);            // 516 × 1.6 = 825.6
-    EXPECT_EQ(Janela->gv_Width, 1280);
-    EXPECT_EQ(Janela->gv_Height, 1024);
+    EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 218);
+    EXPECT_EQ(FontePontos(Controle("LblUltSenha1")), 61); // 42 × 1.7067 × 0.85 = 60.9
+    EXPECT_EQ(FontePontos(Painel("PnlHorario")), 40);
+    EXPECT_EQ(FontePontos(Controle("ALScrollingText1")), 24); // 14 × 1.7067 = 23.9
+    EXPECT_EQ(Controle("PnlSenhaChamadas")->height(), 399);   // 234 × 1.7067 = 399.4
+    EXPECT_EQ(Controle("PnlSenha")->width(), 826);            // 516 × 1.6 = 825.6
+    // 1280 × 1024 is now the base: the same size again keeps the boxes, and the
+    // listed fonts take the factor 0.85 once more (218 × 0.85 = 185.3).
+    QResizeEvent mesmoTamanho(QSize(1280, 1024), QSize(1280, 1024));
+    QCoreApplication::sendEvent(Janela.get(), &mesmoTamanho);
+    EXPECT_EQ(Controle("PnlSenha")->width(), 826);
+    EXPECT_EQ(Controle("PnlSenhaChamadas")->height(), 399);
+    EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 185);
+    EXPECT_EQ(FontePontos(Painel("PnlHorario")), 40);
 }
 
 TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
@@ -164,5 +198,5 @@ TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
     EXPECT_TRUE(Janela->isVisible());
     // The poller thread may still be entering its body when the window is restored.
     QTRY_COMPARE(ThChamaSenha::Ativos(), 1);
-    EXPECT_FALSE(Janela->gv_FinalizarSistema); // restoring is not a second show
+    EXPECT_FALSE(Janela->Finalizando()); // restoring is not a second show
 }

@@ -9,27 +9,37 @@ struct TQuadro
     QString Ult[3], UltMesa[3], UltPref[3];
 };
 
-TQuadro Fotografa(const TFrmPrincipal& j)
-{
-    return {j.PnlNumeroSenha->Caption(), j.PnlNumeroMesa->Caption(), j.PnlPreferencial->Caption(),
-            j.LblLocal->Caption(),
-            {j.LblUltSenha1->Caption(), j.LblUltSenha2->Caption(), j.LblUltSenha3->Caption()},
-            {j.LblUltMesa1->Caption(), j.LblUltMesa2->Caption(), j.LblUltMesa3->Caption()},
-            {j.lblpPreferencial1->Caption(), j.lblpPreferencial2->Caption(), j.lblpPreferencial3->Caption()}};
-}
-
 } // namespace
 
 class Poller : public AmbienteJanela
 {
 protected:
+    TQuadro Fotografa() const
+    {
+        return {Texto("PnlNumeroSenha"), Texto("PnlNumeroMesa"), Texto("PnlPreferencial"), Texto("LblLocal"),
+                {Texto("LblUltSenha1"), Texto("LblUltSenha2"), Texto("LblUltSenha3")},
+                {Texto("LblUltMesa1"), Texto("LblUltMesa2"), Texto("LblUltMesa3")},
+                {Texto("lblpPreferencial1"), Texto("lblpPreferencial2"), Texto("lblpPreferencial3")}};
+    }
+    // A (preferential, so first) and B called, waits as long as the office
+    // says, 30 s per ticket; returns once A is shown.
+    void MostraAComPausaLonga()
+    {
+        (*Sistema)->DivisorEspera = 1;
+        Conexao->Executa("UPDATE PARAMETRO_ROZERERO SET TEMPOSENHA = 30");
+        Chama(1, "A", 1, 0, 1);
+        Chama(2, "B", 2, 1, 2);
+        AbreJanela();
+        ASSERT_TRUE(EsperaSenha("A-1"));
+    }
+
     // Records every update that shows a ticket, until p_Quantos were seen.
     std::vector<TQuadro> Grava(int p_Quantos)
     {
         std::vector<TQuadro> quadros;
         auto conexao = QObject::connect(Janela.get(), &TFrmPrincipal::TelaAtualizada, Janela.get(), [&] {
-            if (!Janela->PnlNumeroSenha->Caption().isEmpty())
-                quadros.push_back(Fotografa(*Janela));
+            if (!Texto("PnlNumeroSenha").isEmpty())
+                quadros.push_back(Fotografa());
         });
         QElapsedTimer relogio;
         relogio.start();
@@ -116,13 +126,13 @@ TEST_F(Poller, MudancasNoBancoAparecemNoProximoCiclo)
         EXPECT_EQ(q.Senha, "B-2");
     // Finished: nothing is called, the panels empty, the history stays.
     Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 2");
-    QTRY_COMPARE_WITH_TIMEOUT(Janela->PnlNumeroSenha->Caption(), QString(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Texto("PnlNumeroSenha"), QString(), 5000);
     QTest::qWait(300);
-    EXPECT_EQ(Janela->PnlNumeroSenha->Caption(), "");
-    EXPECT_EQ(Janela->PnlNumeroMesa->Caption(), "");
-    EXPECT_EQ(Janela->PnlPreferencial->Caption(), "");
-    EXPECT_EQ(Janela->LblUltSenha1->Caption(), "B-2");
-    EXPECT_EQ(Janela->LblLocal->Caption(), " Guichê");
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "");
+    EXPECT_EQ(Texto("PnlNumeroMesa"), "");
+    EXPECT_EQ(Texto("PnlPreferencial"), "");
+    EXPECT_EQ(Texto("LblUltSenha1"), "B-2");
+    EXPECT_EQ(Texto("LblLocal"), " Guichê");
 }
 
 TEST_F(Poller, TerminalSemLocalNemMesa)
@@ -165,9 +175,43 @@ TEST_F(Poller, ParadaDuranteAPausaNaoMostraOutraSenha)
     Chama(2, "B", 2, 1, 2);
     AbreJanela();
     ASSERT_TRUE(EsperaSenha("A-1"));
-    Janela->gv_PararThread = true;
-    QTRY_COMPARE_WITH_TIMEOUT(ThChamaSenha::Ativos(), 0, 5000);
-    EXPECT_EQ(Janela->PnlNumeroSenha->Caption(), "A-1");
+    Janela->ParaExibicao();
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0); // the stop waited for the poller's end
+    EXPECT_FALSE(Janela->ConsultaAberta());
+    QTest::qWait(500);
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "A-1");
+}
+
+TEST_F(Poller, ParadaNaoEsperaUmaPausaLonga)
+{
+    ASSERT_NO_FATAL_FAILURE(MostraAComPausaLonga());
+    QElapsedTimer relogio;
+    relogio.start();
+    Janela->ParaExibicao();
+    // Generous for a loaded machine; what counts is not waiting out 30 s.
+    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "A-1");
+}
+
+TEST_F(Poller, FecharDuranteUmaPausaLongaTerminaLogo)
+{
+    ASSERT_NO_FATAL_FAILURE(MostraAComPausaLonga());
+    QElapsedTimer relogio;
+    relogio.start();
+    Janela->close();
+    Janela.reset();
+    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
+}
+
+TEST_F(Poller, DespertarEncurtaAPausaSemParar)
+{
+    ASSERT_NO_FATAL_FAILURE(MostraAComPausaLonga());
+    Janela->DespertaPoller();
+    EXPECT_TRUE(EsperaSenha("B-2", 5000)); // not 30 s later
+    EXPECT_TRUE(Janela->PollerAtivo());
+    EXPECT_EQ(Texto("LblUltSenha1"), "A-1");
 }
 
 TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
@@ -178,7 +222,17 @@ TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
     AbreJanela();
     ASSERT_FALSE(MensagensRecebidas().empty());
     EXPECT_TRUE(MensagensRecebidas().front().Texto.startsWith("Erro ao abrir consulta:"));
-    Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS_ANTIGO TO STATUS");
+    // Not a lost connection: nothing else is shown, no restart is prepared.
+    QTest::qWait(300);
+    EXPECT_EQ(MensagensRecebidas().size(), 1u);
+    EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
+    {
+        // A statement the display prepares while the rename commits can keep
+        // the old names in its attachment's metadata cache (Firebird's, for
+        // that attachment's life): keep the display's queries off meanwhile.
+        std::lock_guard fora(dynamic_cast<TDMServer&>(*gv_LocalConnection->Servidor()).SQLConnectionServer.Trava());
+        Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS_ANTIGO TO STATUS");
+    }
     Chama(1, "A", 1, 1, 1);
     EXPECT_TRUE(EsperaSenha("A-1"));
 }

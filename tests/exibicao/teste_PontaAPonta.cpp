@@ -35,30 +35,30 @@ TEST_F(PontaAPonta, ChamadaSegundaChamadaLiberacaoEFim)
     Mesa({"emitir", "F"});
     EXPECT_EQ(Mesa({"chamar", "MESA01"}), "Chamada: F-1 Preferencial  (chave 1) no terminal MESA01\n");
     ASSERT_TRUE(EsperaSenha("F-1"));
-    EXPECT_EQ(Janela->PnlNumeroMesa->Caption(), "01");
-    EXPECT_EQ(Janela->PnlPreferencial->Caption(), "PREFERENCIAL");
-    EXPECT_EQ(Janela->LblLocal->Caption(), " Mesa");
+    EXPECT_EQ(Texto("PnlNumeroMesa"), "01");
+    EXPECT_EQ(Texto("PnlPreferencial"), "PREFERENCIAL");
+    EXPECT_EQ(Texto("LblLocal"), " Mesa");
     EXPECT_EQ((*Sistema)->QuantidadeSons(), 1);
 
     EXPECT_EQ(Mesa({"chamar", "MESA02"}), "Chamada: F-2  (chave 2) no terminal MESA02\n");
     ASSERT_TRUE(EsperaSenha("F-2"));
-    EXPECT_EQ(Janela->PnlNumeroMesa->Caption(), "12");
-    EXPECT_EQ(Janela->PnlPreferencial->Caption(), "");
-    EXPECT_EQ(Janela->LblUltSenha1->Caption(), "F-1");
-    EXPECT_EQ(Janela->lblpPreferencial1->Caption(), "Preferencial");
-    EXPECT_EQ(Janela->LblUltMesa1->Caption(), "Mesa 01");
+    EXPECT_EQ(Texto("PnlNumeroMesa"), "12");
+    EXPECT_EQ(Texto("PnlPreferencial"), "");
+    EXPECT_EQ(Texto("LblUltSenha1"), "F-1");
+    EXPECT_EQ(Texto("lblpPreferencial1"), "Preferencial");
+    EXPECT_EQ(Texto("LblUltMesa1"), "Mesa 01");
 
     // F-1 goes back to the queue: only F-2 is shown from the next cycle on.
     Mesa({"liberar", "1"});
     QTest::qWait(300);
     for (int i = 0; i < 20; ++i) {
         QTest::qWait(25);
-        EXPECT_NE(Janela->PnlNumeroSenha->Caption(), "F-1");
+        EXPECT_NE(Texto("PnlNumeroSenha"), "F-1");
     }
     // Finished: nothing is called any more.
     Mesa({"finalizar", "2"});
-    QTRY_COMPARE_WITH_TIMEOUT(Janela->PnlNumeroSenha->Caption(), QString(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Texto("PnlNumeroSenha"), QString(), 5000);
     QTest::qWait(300);
-    EXPECT_EQ(Janela->PnlNumeroSenha->Caption(), "");
-    EXPECT_EQ(Janela->LblUltSenha1->Caption(), "F-2");
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "");
+    EXPECT_EQ(Texto("LblUltSenha1"), "F-2");
 }

@@ -18,6 +18,16 @@ protected:
         AmbienteJanela::TearDown();
     }
     void Em(QTime p_Hora) { (*Sistema)->AgoraFixo = QDateTime(QDate(2026, 12, 12), p_Hora); }
+    QTimer* Relogio1() const { return Controle<QTimer>("Timer1"); }
+    // The window again, set up to shut the computer down at p_Hora.
+    void ReabreDesligando(const QString& p_Hora)
+    {
+        Janela.reset();
+        EscreveConfiguracao("ENCERRAR_DESLIGAR", "S");
+        EscreveConfiguracao("HORA_ENCERRA", p_Hora);
+        AbreJanela();
+        ASSERT_TRUE(Janela->Configuracao().Desligar);
+    }
     int Reinicios() const
     {
         int n = 0;
@@ -30,25 +40,26 @@ protected:
 
 TEST_F(Relogio, MostraAHoraEPiscaOBanner)
 {
+    TPanel* banner = Painel("PnlPreferencial");
     Em(QTime(10, 4, 30));
-    Janela->PnlPreferencial->SetCaption("PREFERENCIAL");
-    Janela->PnlPreferencial->Tag = 0;
+    banner->SetCaption("PREFERENCIAL");
+    banner->Tag = 0;
     Janela->Timer1Timer();
-    EXPECT_EQ(Janela->PnlHorario->Caption(), "10:04:30");
-    EXPECT_EQ(Janela->PnlPreferencial->CorFonte(), QColor("#FFFF00"));
-    EXPECT_EQ(Janela->PnlPreferencial->Tag, 1);
+    EXPECT_EQ(Texto("PnlHorario"), "10:04:30");
+    EXPECT_EQ(banner->CorFonte(), QColor("#FFFF00"));
+    EXPECT_EQ(banner->Tag, 1);
     Janela->Timer1Timer();
-    EXPECT_EQ(Janela->PnlPreferencial->CorFonte(), QColor("#F5562E"));
-    EXPECT_EQ(Janela->PnlPreferencial->Tag, 0);
+    EXPECT_EQ(banner->CorFonte(), QColor("#F5562E"));
+    EXPECT_EQ(banner->Tag, 0);
     // An empty banner and an unknown phase change nothing.
-    Janela->PnlPreferencial->SetCaption("");
+    banner->SetCaption("");
     Janela->Timer1Timer();
-    EXPECT_EQ(Janela->PnlPreferencial->Tag, 0);
-    Janela->PnlPreferencial->SetCaption("PREFERENCIAL");
-    Janela->PnlPreferencial->Tag = 5;
+    EXPECT_EQ(banner->Tag, 0);
+    banner->SetCaption("PREFERENCIAL");
+    banner->Tag = 5;
     Janela->Timer1Timer();
-    EXPECT_EQ(Janela->PnlPreferencial->Tag, 5);
-    EXPECT_EQ(Janela->PnlPreferencial->CorFonte(), QColor("#F5562E"));
+    EXPECT_EQ(banner->Tag, 5);
+    EXPECT_EQ(banner->CorFonte(), QColor("#F5562E"));
 }
 
 TEST_F(Relogio, JanelaDeReinicioAntesDaMeiaNoite)
@@ -60,8 +71,8 @@ TEST_F(Relogio, JanelaDeReinicioAntesDaMeiaNoite)
         Em(c.hora);
         Janela->Timer1Timer();
         EXPECT_EQ(Reinicios(), c.reinicia ? 1 : 0) << c.hora.toString().toStdString();
-        EXPECT_EQ(Janela->Timer1->isActive(), !c.reinicia);
-        EXPECT_EQ(Janela->gv_PararThread.load(), c.reinicia);
+        EXPECT_EQ(Relogio1()->isActive(), !c.reinicia);
+        EXPECT_EQ(Janela->ExibicaoParada(), c.reinicia);
     }
 }
 
@@ -70,36 +81,35 @@ TEST_F(Relogio, UmSoReinicioComOTimerDeVerdade)
     Em(QTime(23, 59, 57));
     QTest::qWait(2500);
     EXPECT_EQ(Reinicios(), 1);
-    EXPECT_FALSE(Janela->Timer1->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(ThChamaSenha::Ativos(), 0, 5000);
-    EXPECT_FALSE(Janela->gv_ConsultaSenhas->Active());
+    EXPECT_FALSE(Relogio1()->isActive());
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
+    EXPECT_FALSE(Janela->ConsultaAberta());
 }
 
 TEST_F(Relogio, DesligaNaHoraConfigurada)
 {
-    Janela->gv_Desligar = true;
-    Janela->gv_HorarioDesligar = 18.5 / 24;
+    ReabreDesligando("18:30");
     Em(QTime(18, 29, 59));
     Janela->Timer1Timer();
-    EXPECT_TRUE(Janela->Timer1->isActive());
+    EXPECT_TRUE(Relogio1()->isActive());
     EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
     Em(QTime(19, 0, 0));
     Janela->Timer1Timer();
-    EXPECT_FALSE(Janela->Timer1->isActive());
+    EXPECT_FALSE(Relogio1()->isActive());
     EXPECT_EQ((*Sistema)->Iniciados, QStringList{"/bin/sh -c sleep 10; systemctl poweroff"});
-    EXPECT_TRUE(Janela->gv_PararThread);
+    EXPECT_TRUE(Janela->ExibicaoParada());
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
     EXPECT_EQ(Reinicios(), 0);
 }
 
 TEST_F(Relogio, SemHoraDeDesligarAindaReinicia)
 {
-    Janela->gv_Desligar = true;
-    Janela->gv_HorarioDesligar = 0;
+    ReabreDesligando("00:00");
     Em(QTime(12, 0));
     Janela->Timer1Timer();
-    EXPECT_TRUE(Janela->Timer1->isActive());
+    EXPECT_TRUE(Relogio1()->isActive());
     Em(QTime(23, 59, 58));
     Janela->Timer1Timer();
     EXPECT_EQ(Reinicios(), 1);
-    EXPECT_FALSE(Janela->Timer1->isActive());
+    EXPECT_FALSE(Relogio1()->isActive());
 }

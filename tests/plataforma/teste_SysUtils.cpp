@@ -21,10 +21,30 @@ TEST(SysUtils, HorasDoDia)
         {"abc", false, {}}, {"", false, {}}, {"18", false, {}}, {"1:2:3:4", false, {}}, {"-1:00", false, {}},
     };
     for (const Caso& c : casos) {
-        TDateTime hora = -1;
-        EXPECT_EQ(TryStrToTime(c.texto, hora), c.valido) << c.texto;
+        const std::optional<QTime> hora = LeHora(c.texto);
+        EXPECT_EQ(hora.has_value(), c.valido) << c.texto;
         if (c.valido)
-            EXPECT_EQ(TDateTimeParaHora(hora), c.hora) << c.texto;
+            EXPECT_EQ(*hora, c.hora) << c.texto;
+        TDateTime dias = -1;
+        EXPECT_EQ(TryStrToTime(c.texto, dias), c.valido) << c.texto;
+        if (c.valido)
+            EXPECT_EQ(TDateTimeParaHora(dias), c.hora) << c.texto;
+    }
+}
+
+TEST(SysUtils, DatasDeTexto)
+{
+    struct Caso { const char* texto; QDate data; };
+    const Caso casos[] = {
+        {"18/01/2022", QDate(2022, 1, 18)}, {" 29/02/2024 ", QDate(2024, 2, 29)}, {"31/02/2026", {}},
+        {"2022-01-18", {}}, {"", {}}, {"0", {}},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(LeData(c.texto).value_or(QDate()), c.data) << c.texto;
+        TDateTime dias = -1;
+        EXPECT_EQ(TryStrToDate(c.texto, dias), c.data.isValid()) << c.texto;
+        if (c.data.isValid())
+            EXPECT_EQ(TDateTimeParaData(dias), c.data) << c.texto;
     }
 }
 
@@ -37,10 +57,11 @@ TEST(SysUtils, QuotedStrDobraApostrofos)
 
 TEST(SysUtils, DataAnoMesDia)
 {
-    EXPECT_EQ(DataAnoMesDia("/", DataParaTDateTime(QDate(2022, 1, 18))), "2022/01/18");
-    EXPECT_EQ(DataAnoMesDia("-", DataParaTDateTime(QDate(2026, 12, 5))), "2026-12-05");
-    EXPECT_EQ(DataAnoMesDia("/", 0), "");
-    EXPECT_EQ(DataAnoMesDia("/", -3), "");
+    EXPECT_EQ(DataAnoMesDia("/", QDate(2022, 1, 18)), "2022/01/18");
+    EXPECT_EQ(DataAnoMesDia("-", QDate(2026, 12, 5)), "2026-12-05");
+    EXPECT_EQ(DataAnoMesDia("/", QDate(1899, 12, 30)), "");
+    EXPECT_EQ(DataAnoMesDia("/", QDate(1899, 12, 27)), "");
+    EXPECT_EQ(DataAnoMesDia("/", QDate()), "");
 }
 
 TEST(SysUtils, SeparaTexto)

@@ -129,7 +129,20 @@ QString TMesa::Senha(int p_Chave)
     if (r.Linhas.empty())
         return {};
     const auto& linha = r.Linhas.front();
-    return linha[0].toString() + "-" + linha[1].toString() + (linha[2].toLongLong() == 0 ? " Preferencial" : "");
+    return TextoSenha({linha[0].toString(), int(linha[1].toLongLong()), linha[2].toLongLong() == 0});
+}
+
+QString TMesa::TextoSenha(const TSenha& p_Senha)
+{
+    return p_Senha.Texto() + (p_Senha.Preferencial ? " Preferencial" : "");
+}
+
+std::optional<QDate> TMesa::Hoje()
+{
+    const std::optional<QDate> hoje = FCliente.RetornaData_Servidor(false);
+    if (!hoje)
+        Falha("the database server cannot be reached");
+    return hoje;
 }
 
 int TMesa::Emitir(const QStringList& p_Args)
@@ -142,10 +155,10 @@ int TMesa::Emitir(const QStringList& p_Args)
         "DSPConsulta5", "SELECT COUNT(*) FROM ATEND_TIPO WHERE STATUS = 'A' AND SIGLA = " + QuotedStr(sigla));
     if (tipo.Linhas.front().front().toLongLong() == 0)
         return Falha("there is no ticket type '" + p_Args[0] + "'");
-    const TDateTime hoje = FCliente.RetornaData_Servidor(0, false);
-    if (hoje == 0)
-        return Falha("the database server cannot be reached");
-    const QString data = QuotedStr(DataAnoMesDia("/", hoje));
+    const std::optional<QDate> hoje = Hoje();
+    if (!hoje)
+        return 1;
+    const QString data = QuotedStr(DataAnoMesDia("/", *hoje));
     // The number is the next of the day for the type; a desk that issues the
     // same number at the same moment loses on the unique index: try again.
     for (int tentativa = 0; tentativa < 5; ++tentativa) {
@@ -161,7 +174,7 @@ int TMesa::Emitir(const QStringList& p_Args)
                             + QString::number(chave) + ", " + data + ", CURRENT_TIME, " + QuotedStr(sigla) + ", "
                             + QString::number(numero) + ", " + (preferencial ? "0" : "1") + ", 'A')";
         try {
-            if (FServidor.DMS_ExecutaScriptNoBanco(sql + RetornaSeparador(), true) == "OK") {
+            if (FServidor.DMS_ExecutaScriptNoBanco(sql + RetornaSeparador(), true)) {
                 FSaida << sigla << "-" << numero << (preferencial ? " Preferencial" : "") << "  (chave " << chave
                        << ")\n";
                 return 0;
@@ -177,19 +190,19 @@ int TMesa::Listar(const QStringList& p_Args)
 {
     if (Terminal(p_Args[0]) == 0)
         return 1;
-    const QString senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(
-        p_Args[0], FCliente.RetornaData_Servidor(0, false), true);
+    const std::optional<QDate> hoje = Hoje();
+    if (!hoje)
+        return 1;
+    const QList<TSenhaAguardando> senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], *hoje, true);
     if (senhas.isEmpty()) {
         FSaida << "No ticket is waiting for " << p_Args[0] << ".\n";
         return 0;
     }
     FSaida << "CHAVE  SENHA     PREFERENCIAL  AGUARDANDO\n";
-    for (const QString& entrada : senhas.split('|', Qt::SkipEmptyParts)) {
-        const QStringList p = entrada.split('#');
-        FSaida << p.value(0).leftJustified(6) << " " << (p.value(1) + "-" + p.value(2)).leftJustified(9) << " "
-               << (p.value(3) == "0" ? QString("sim") : QString("não")).leftJustified(13) << " "
-               << p.value(4).section('.', 0, 0) << "\n";
-    }
+    for (const TSenhaAguardando& senha : senhas)
+        FSaida << QString::number(senha.Chave).leftJustified(6) << " " << senha.Texto().leftJustified(9) << " "
+               << (senha.Preferencial ? QString("sim") : QString("não")).leftJustified(13) << " "
+               << senha.TempoAguardando.toString(FormatSettings().LongTimeFormat) << "\n";
     return 0;
 }
 
@@ -203,11 +216,13 @@ int TMesa::Chamar(const QStringList& p_Args)
         if (!Chave(p_Args[1], chave))
             return 1;
     } else {
-        const QString senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(
-            p_Args[0], FCliente.RetornaData_Servidor(0, false), false);
+        const std::optional<QDate> hoje = Hoje();
+        if (!hoje)
+            return 1;
+        const QList<TSenhaAguardando> senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], *hoje, false);
         if (senhas.isEmpty())
             return Falha("no ticket is waiting for " + p_Args[0]);
-        chave = senhas.section('#', 0, 0).toInt();
+        chave = senhas.front().Chave;
     }
     // Claim the ticket only while it waits: of two desks calling it at once,
     // one gets it and the other is told.
@@ -303,11 +318,14 @@ int TMesa::Ultima(const QStringList& p_Args)
     const int terminal = Terminal(p_Args[0]);
     if (terminal == 0)
         return 1;
-    const QString ultima = FServidor.UltimaSenhaChamadaNesteTerminal(terminal, FCliente.RetornaData_Servidor(0, false));
-    if (ultima.isEmpty()) {
+    const std::optional<QDate> hoje = Hoje();
+    if (!hoje)
+        return 1;
+    const std::optional<TSenha> ultima = FServidor.UltimaSenhaChamadaNesteTerminal(terminal, *hoje);
+    if (!ultima) {
         FSaida << "No ticket was called at " << p_Args[0] << " today.\n";
         return 0;
     }
-    FSaida << ultima.section('#', 0, 0) << "-" << ultima.section('#', 1, 1) << ultima.section('#', 2) << "\n";
+    FSaida << TextoSenha(*ultima) << "\n";
     return 0;
 }

@@ -1,12 +1,16 @@
 // The desk tool's commands over the ticket operations of the server module.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 class TDMClient;
 class TDMServer;
+struct TSenha;
 
 class TMesa
 {
@@ -36,7 +40,9 @@ private:
 
     int Terminal(const QString& p_Nome);          // 0 when unknown (reported)
     bool Chave(const QString& p_Texto, int& p_Chave); // false when not a number or no such ticket (reported)
-    QString Senha(int p_Chave);                   // "F-33"
+    QString Senha(int p_Chave);                   // "F-33", "F-34 Preferencial"
+    static QString TextoSenha(const TSenha& p_Senha);
+    std::optional<QDate> Hoje();                  // the server's date (a failure is reported)
     int Falha(const QString& p_Mensagem);
 
     TDMServer& FServidor;

@@ -10,6 +10,7 @@
 #include "platform/RaizFirebird.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -49,15 +50,19 @@ int main(int argc, char** argv)
     // reported makes the command fail.
     TRelatorErroPadrao relator(erros);
     DefineRelatorMensagens(&relator);
+    const auto restaura = qScopeGuard([] { DefineRelatorMensagens(nullptr); });
     TDMServer servidor;
     TDMClient cliente;
     gv_LocalConnection = &servidor.LocalConnectionCS;
     gv_BancoDados = "CARREGAR";
-    if (!TFirebird::CriaConexao(servidor.SQLConnectionServer, "ISO8859_1", false, QString(), true)) {
-        erros << "tavor_mesa: the database cannot be reached\n";
-        return 1;
+    try {
+        if (!TFirebird::CriaConexao(servidor.SQLConnectionServer, "ISO8859_1", false, QString(), true)) {
+            erros << "tavor_mesa: the database cannot be reached\n";
+            return 1;
+        }
+    } catch (const ESemArquivoConexao&) {
+        return 1; // the reporter has said why
     }
     const int codigo = TMesa(servidor, cliente, saida, erros).Executa(argumentos);
-    DefineRelatorMensagens(nullptr);
     return codigo == 0 && relator.Relatados() > 0 ? 1 : codigo;
 }
