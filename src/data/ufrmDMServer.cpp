@@ -72,11 +72,6 @@ TSQLDataSet& TDMServer::DataSet(const QString& p_Nome)
     return *FDataSets.at(p_Nome);
 }
 
-bool TDMServer::ExisteProvedor(const QString& p_Provedor) const
-{
-    return FProvedores.count(p_Provedor) > 0;
-}
-
 TResultado TDMServer::ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita)
 {
     const auto provedor = FProvedores.find(p_Provedor);
@@ -227,26 +222,3 @@ QString TDMServer::EchoString(const QString& Value)
         return {};
     return TSistema::Instancia().Agora().time().toString(FormatSettings().LongTimeFormat) + Value;
 }
-
-void TDMServer::DefineComando(const QString& p_DataSet, const QString& p_Sql)
-{
-    TSQLDataSet& dataSet = DataSet(p_DataSet);
-    dataSet.Close();
-    dataSet.CommandText = p_Sql;
-}
-
-void TDMServer::ConsultaSQL(const QString& p_Sql) { DefineComando("SQLDSConsulta", p_Sql); }
-void TDMServer::ConsultaSQL1(const QString& p_Sql) { DefineComando("SQLDSConsulta1", p_Sql); }
-void TDMServer::ConsultaSQL2(const QString& p_Sql) { DefineComando("SQLDSConsulta2", p_Sql); }
-void TDMServer::ConsultaSQL3(const QString& p_Sql) { DefineComando("SQLDSConsulta3", p_Sql); }
-void TDMServer::ConsultaSQL4(const QString& p_Sql) { DefineComando("SQLDSConsulta4", p_Sql); }
-void TDMServer::ConsultaSQL5(const QString& p_Sql) { DefineComando("SQLDSConsulta5", p_Sql); }
-void TDMServer::ConsultaSQL6(const QString& p_Sql) { DefineComando("SQLDSConsulta6", p_Sql); }
-void TDMServer::ConsultaAgenda(const QString& p_Sql) { DefineComando("SQLDSConsulta_Agenda", p_Sql); }
-void TDMServer::ConsultaNotificacao(const QString& p_Sql) { DefineComando("SQLDSNotificacao", p_Sql); }
-void TDMServer::ConsultaSQLCarregaObjeto(const QString& p_Sql) { DefineComando("SQLDS_CarregaObjeto", p_Sql); }
-void TDMServer::ConsultaSQLCarrega_Combo(const QString& p_Sql) { DefineComando("SQLDS_CarregaCombo", p_Sql); }
-void TDMServer::ConsultaSQLMetodoPadrao(const QString& p_Sql) { DefineComando("SQLDSConsultaPadrao", p_Sql); }
-void TDMServer::ConsultaSQLUsuario(const QString& p_Sql) { DefineComando("SQLDS_UC_USUARIOS", p_Sql); }
-void TDMServer::ConsultaSQLNivelSeguranca(const QString& p_Sql) { DefineComando("SQLDS_UC_NIVELSEGURANCA", p_Sql); }
-void TDMServer::GravaImagem(const QString& p_Sql) { DefineComando("SQLDSGravaImagem", p_Sql); }

@@ -51,7 +51,6 @@ public:
     // The rows of p_SQL run through the named provider's data set; throws
     // EDatabaseError for an unknown provider or a failing query.
     TResultado ExecutaProvedor(const QString& p_Provedor, const QString& p_SQL, bool p_Escrita = false) override;
-    bool ExisteProvedor(const QString& p_Provedor) const;
 
     bool Open_Dataset(TClientDataSet& p_CDS);
 
@@ -90,26 +89,8 @@ public:
     QString RetornaStatusSenha(int p_CodSenha);
     int RetornaContadorAtendimento_Rozerero(int p_IDTerminal, const QString& p_SiglaSenha);
 
-    // Server methods for remote clients: each sets one data set's command text.
-    void ConsultaSQL(const QString& p_Sql);
-    void ConsultaSQL1(const QString& p_Sql);
-    void ConsultaSQL2(const QString& p_Sql);
-    void ConsultaSQL3(const QString& p_Sql);
-    void ConsultaSQL4(const QString& p_Sql);
-    void ConsultaSQL5(const QString& p_Sql);
-    void ConsultaSQL6(const QString& p_Sql);
-    void ConsultaAgenda(const QString& p_Sql);
-    void ConsultaNotificacao(const QString& p_Sql);
-    void ConsultaSQLCarregaObjeto(const QString& p_Sql);
-    void ConsultaSQLCarrega_Combo(const QString& p_Sql);
-    void ConsultaSQLMetodoPadrao(const QString& p_Sql);
-    void ConsultaSQLUsuario(const QString& p_Sql);
-    void ConsultaSQLNivelSeguranca(const QString& p_Sql);
-    void GravaImagem(const QString& p_Sql);
-
 private:
     void DSServerModuleCreate();
-    void DefineComando(const QString& p_DataSet, const QString& p_Sql);
 
     std::map<QString, std::unique_ptr<TSQLDataSet>> FDataSets;
     std::map<QString, QString> FProvedores; // provider name -> data set name

@@ -11,7 +11,6 @@ class TIniFile
 public:
     explicit TIniFile(const QString& p_Arquivo);
 
-    QString FileName() const { return FArquivo; }
     QString ReadString(const QString& p_Secao, const QString& p_Chave, const QString& p_Padrao) const;
     int ReadInteger(const QString& p_Secao, const QString& p_Chave, int p_Padrao) const;
     bool SectionExists(const QString& p_Secao) const;
