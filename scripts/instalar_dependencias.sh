@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds, runs and tests with.
 set -euo pipefail
 pacotes=(
-  cmake g++ pkg-config procps
+  cmake g++ pkg-config procps python3
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev libcurl4-openssl-dev
