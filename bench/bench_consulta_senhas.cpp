@@ -5,6 +5,7 @@
 // memory after 100 and after 10,000 polls.
 //
 // Usage: bench_consulta_senhas [--pasta DIR] [google benchmark flags]
+#include "ArgumentosBench.h"
 #include "data/untClientDataSet.h"
 #include "data/ufrmDMServer.h"
 #include "display/ufrmPrincipal.h"
@@ -141,11 +142,13 @@ void Memoria(const char* p_Nome, TConsulta& p_Consulta)
 int main(int argc, char** argv)
 {
     QCoreApplication aplicacao(argc, argv);
+    TArgumentosBench argumentos(argc, argv, {"--pasta"},
+                                "Usage: bench_consulta_senhas [--pasta DIR] [google benchmark flags]\n"
+                                "  --pasta DIR  where the benchmark databases are kept (default ./bench-dados)");
+    if (!argumentos.IniciaBenchmark())
+        return 2;
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
-    QString pasta = QDir::current().filePath("bench-dados");
-    const QStringList argumentos = aplicacao.arguments();
-    if (const int i = int(argumentos.indexOf("--pasta")); i >= 0 && i + 1 < argumentos.size())
-        pasta = argumentos[i + 1];
+    const QString pasta = argumentos.Valor("--pasta", QDir::current().filePath("bench-dados"));
     QDir().mkpath(pasta);
 
     const QString embarcado = Prepara(pasta + "/BENCH.FDB", QString(), pasta + "/BENCH.ok");
@@ -169,8 +172,6 @@ int main(int argc, char** argv)
         })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     }
 
-    int argcBench = 1;
-    benchmark::Initialize(&argcBench, argv);
     benchmark::RunSpecifiedBenchmarks();
     Memoria("embedded", local);
     if (remoto)

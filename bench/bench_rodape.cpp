@@ -1,6 +1,7 @@
 // The footer marquee's cost per frame at 1920 pixels wide, and the CPU the
 // whole display uses while idle (no calls, marquee at speed 30, step 1) over
-// 30 seconds at 1920 × 1080. Usage: bench_rodape [--segundos N]
+// 30 seconds at 1920 × 1080. Usage: bench_rodape [--segundos N] [google benchmark flags]
+#include "ArgumentosBench.h"
 #include "display/ALScrollingText.h"
 #include "display/ufrmPrincipal.h"
 #include "platform/RaizFirebird.h"
@@ -18,6 +19,9 @@
 #include <sys/resource.h>
 
 namespace {
+
+const char* const Uso = "Usage: bench_rodape [--segundos N] [google benchmark flags]\n"
+                        "  --segundos N  how long the idle display is measured (default 30)";
 
 void Quadro(benchmark::State& p_Estado)
 {
@@ -102,13 +106,11 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
+    TArgumentosBench argumentos(argc, argv, {"--segundos"}, Uso);
+    if (!argumentos.IniciaBenchmark())
+        return 2;
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
-    int segundos = 30;
-    const QStringList argumentos = aplicacao.arguments();
-    if (const int i = int(argumentos.indexOf("--segundos")); i >= 0 && i + 1 < argumentos.size())
-        segundos = argumentos[i + 1].toInt();
-    int argcBench = 1;
-    benchmark::Initialize(&argcBench, argv);
+    const int segundos = argumentos.Valor("--segundos", "30").toInt();
     benchmark::RunSpecifiedBenchmarks();
     ExibicaoOciosa(segundos);
     benchmark::Shutdown();
