@@ -23,12 +23,14 @@ TEST(SysUtils, HorasDoDia)
     for (const Caso& c : casos) {
         const std::optional<QTime> hora = LeHora(c.texto);
         EXPECT_EQ(hora.has_value(), c.valido) << c.texto;
-        if (c.valido)
+        if (c.valido) {
             EXPECT_EQ(*hora, c.hora) << c.texto;
+        }
         TDateTime dias = -1;
         EXPECT_EQ(TryStrToTime(c.texto, dias), c.valido) << c.texto;
-        if (c.valido)
+        if (c.valido) {
             EXPECT_EQ(TDateTimeParaHora(dias), c.hora) << c.texto;
+        }
     }
 }
 
@@ -43,8 +45,9 @@ TEST(SysUtils, DatasDeTexto)
         EXPECT_EQ(LeData(c.texto).value_or(QDate()), c.data) << c.texto;
         TDateTime dias = -1;
         EXPECT_EQ(TryStrToDate(c.texto, dias), c.data.isValid()) << c.texto;
-        if (c.data.isValid())
+        if (c.data.isValid()) {
             EXPECT_EQ(TDateTimeParaData(dias), c.data) << c.texto;
+        }
     }
 }
 
