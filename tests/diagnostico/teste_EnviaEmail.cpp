@@ -5,12 +5,18 @@
 #include "diagnostics/untEnviaEmail.h"
 #include "diagnostics/untMensagemSuporte.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <zip.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ServidorSMTP;
 
@@ -52,6 +58,40 @@ QList<QPair<QString, QByteArray>> EntradasZip(const QString& p_Arquivo)
     zip_close(zip);
     return entradas;
 }
+
+// Everything written to standard error (the descriptor) while it lives.
+class TCapturaErroPadrao
+{
+public:
+    TCapturaErroPadrao()
+    {
+        std::fflush(stderr);
+        FAnterior = dup(STDERR_FILENO);
+        const int arquivo = open(QFile::encodeName(FPasta.filePath("stderr")).constData(), O_WRONLY | O_CREAT, 0600);
+        dup2(arquivo, STDERR_FILENO);
+        close(arquivo);
+    }
+    ~TCapturaErroPadrao() { Restaura(); }
+    QByteArray Texto()
+    {
+        Restaura();
+        QFile arquivo(FPasta.filePath("stderr"));
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    }
+
+private:
+    void Restaura()
+    {
+        if (FAnterior < 0)
+            return;
+        std::fflush(stderr);
+        dup2(FAnterior, STDERR_FILENO);
+        close(FAnterior);
+        FAnterior = -1;
+    }
+    QTemporaryDir FPasta;
+    int FAnterior = -1;
+};
 
 QStringList Textos(const QJsonArray& p_Lista)
 {
@@ -209,6 +249,33 @@ TEST(CompactaArquivo, UmArquivoPeloNomeSemPasta)
     EXPECT_FALSE(QFile::exists(pasta.filePath("falta.ZIP")));
 }
 
+TEST(MensagemSuporte, ArquivosDoEnvioENaFalhaDaCompactacaoAImagem)
+{
+    QTemporaryDir pasta;
+    TSistemaInstalado sistema(pasta.path());
+    const QDateTime momento(QDate(2031, 12, 9), QTime(23, 58, 1));
+    QString imagem;
+    {
+        TArquivosSuporte arquivos(momento);
+        EXPECT_EQ(arquivos.Imagem(), pasta.filePath("TEMP/311209235801.jpg"));
+        EXPECT_EQ(arquivos.Arquivo(), pasta.filePath("TEMP/311209235801.ZIP"));
+        arquivos.Prepara();
+        EXPECT_EQ(arquivos.Anexo(), arquivos.Arquivo());
+        EXPECT_TRUE(QFile::exists(arquivos.Imagem()));
+    }
+    EXPECT_TRUE(QDir(pasta.filePath("TEMP")).isEmpty());
+    {
+        // A folder where the archive should go: packing fails, the picture goes.
+        ASSERT_TRUE(QDir().mkpath(pasta.filePath("TEMP/311209235801.ZIP")));
+        TArquivosSuporte arquivos(momento);
+        arquivos.Prepara();
+        EXPECT_EQ(arquivos.Anexo(), arquivos.Imagem());
+        imagem = arquivos.Imagem();
+        EXPECT_FALSE(QImage(imagem, "JPEG").isNull());
+    }
+    EXPECT_FALSE(QFile::exists(imagem));
+}
+
 class EnvioReal : public ::testing::Test
 {
 protected:
@@ -245,7 +312,15 @@ TEST_F(EnvioReal, MensagemCompletaPorSTARTTLS)
     email->Assunto = "Mensagem : Janela TAVOR";
     email->Corpo = QStringList{"Mensagem TAVOR Nº 7", "", "Ação não concluída", "Euro: €"};
     email->Anexos = QStringList{"", anexo.fileName(), " "};
+    TCapturaErroPadrao erroPadrao;
+    std::fputs("marca\n", stderr);
     ASSERT_TRUE(email->EnviarEmail(true));
+    // Nothing of the login reached standard error (the mark shows it was read).
+    const QByteArray escrito = erroPadrao.Texto();
+    EXPECT_TRUE(escrito.contains("marca"));
+    EXPECT_FALSE(escrito.contains(Senha.toUtf8()));
+    EXPECT_FALSE(escrito.contains(Senha.toUtf8().toBase64()));
+    EXPECT_FALSE(escrito.contains("AUTH"));
 
     const auto mensagens = servidor.Mensagens();
     ASSERT_EQ(mensagens.size(), 1);
