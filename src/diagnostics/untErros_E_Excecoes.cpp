@@ -40,6 +40,8 @@ QString Aspas(const QString& p_Texto)
 
 int TErros_E_Excecoes::Classifica(const std::exception& p_E)
 {
+    if (dynamic_cast<const EServicoExterno*>(&p_E))
+        return 0;
     const QString mensagem = Mensagem(p_E);
     const auto* banco = dynamic_cast<const EDatabaseError*>(&p_E);
     // Firebird reports a server that went away by code, in its own words.
