@@ -171,10 +171,10 @@ TEST_F(Factory, CamposObrigatorios)
     const auto mensagens = Relator.Mensagens();
     ASSERT_EQ(mensagens.size(), 3u);
     EXPECT_EQ(mensagens[0].Numero, 16);
-    EXPECT_EQ(mensagens[0].Texto, "Campo(s) de preenchimento obrigatório: (CIDADE)\r\nCidade, Estado, Cód. SIAFI");
+    EXPECT_EQ(mensagens[0].Texto, QString("Campo(s) de preenchimento obrigatório: (CIDADE)\r\nCidade, Estado, Cód. SIAFI"));
     EXPECT_EQ(mensagens[0].Tipo, TIconeMensagem::Informacao | TBotoesMensagem::Ok);
     EXPECT_EQ(mensagens[1].Numero, 11);
-    EXPECT_EQ(mensagens[1].Texto, "Campo(s) de preenchimento obrigatório:\r\nCidade, Estado, Cód. SIAFI");
+    EXPECT_EQ(mensagens[1].Texto, QString("Campo(s) de preenchimento obrigatório:\r\nCidade, Estado, Cód. SIAFI"));
     EXPECT_EQ(mensagens[2].Numero, 11);
     // A calculated column is never required.
     TRozereroCTR rozerero;
@@ -277,7 +277,7 @@ TEST_F(Factory, CopiaEComparacao)
     const std::shared_ptr<TModel> copia = TModel::CopyObject(rozerero);
     EXPECT_EQ(TRozereroCTR::OldValue(), copia);
     const auto& c = static_cast<const TRozereroCTR&>(*copia);
-    EXPECT_EQ(c.NOME, "Cartório");
+    EXPECT_EQ(c.NOME, QString("Cartório"));
     EXPECT_DOUBLE_EQ(c.SALDO_DEP_PREVIO, 2.5);
     EXPECT_TRUE(c.LOGOTIPO.isNull()); // pictures are not copied
     EXPECT_EQ(c.CIDADE, "");          // nor calculated columns

@@ -117,7 +117,7 @@ TEST(Validacoes, TabelaDeCnpj)
         ASSERT_EQ(mensagens.size(), caso.Valido ? 0u : 1u) << caso.Texto.toStdString();
         if (!caso.Valido) {
             EXPECT_EQ(mensagens[0].Numero, 100);
-            EXPECT_EQ(mensagens[0].Texto, "Nº de CNPJ incorreto.");
+            EXPECT_EQ(mensagens[0].Texto, QString("Nº de CNPJ incorreto."));
             EXPECT_EQ(mensagens[0].Tipo, TIconeMensagem::Aviso | TBotoesMensagem::Ok);
             EXPECT_TRUE(mensagens[0].ManterSeta);
         }
@@ -149,8 +149,8 @@ TEST(Validacoes, MensagemDoCpfMostraONumeroLimpo)
     ValidaCPF("", true);
     const auto mensagens = relator.Mensagens();
     ASSERT_EQ(mensagens.size(), 2u);
-    EXPECT_EQ(mensagens[0].Texto, "Nº de CPF incorreto.\r\n52998224726");
-    EXPECT_EQ(mensagens[1].Texto, "Nº de CPF incorreto.\r\n");
+    EXPECT_EQ(mensagens[0].Texto, QString("Nº de CPF incorreto.\r\n52998224726"));
+    EXPECT_EQ(mensagens[1].Texto, QString("Nº de CPF incorreto.\r\n"));
 }
 
 TEST(Validacoes, CodigoDaServentia)
@@ -177,7 +177,7 @@ TEST(Validacoes, CodigoDaServentia)
         ASSERT_EQ(mensagens.size(), caso.Valido ? 0u : 1u);
         if (!caso.Valido) {
             EXPECT_EQ(mensagens[0].Numero, 108);
-            EXPECT_EQ(mensagens[0].Texto, "Código Nacional da Serventia incompleto.");
+            EXPECT_EQ(mensagens[0].Texto, QString("Código Nacional da Serventia incompleto."));
         }
     }
 }
@@ -246,10 +246,10 @@ TEST(Validacoes, TextosDasMensagensDoIBGE)
     ValidaCodigoIBGE(codigo, "BRASIL", "RJ");
     const auto mensagens = relator.Mensagens();
     ASSERT_EQ(mensagens.size(), 4u);
-    EXPECT_EQ(mensagens[0].Texto, "Informe o País.");
+    EXPECT_EQ(mensagens[0].Texto, QString("Informe o País."));
     EXPECT_EQ(mensagens[1].Texto, "Informe o Estado.");
-    EXPECT_EQ(mensagens[2].Texto, "Código do IBGE incompleto.");
-    EXPECT_EQ(mensagens[3].Texto, "Os 2 primeiros dígitos do Código do IBGE não pertencem ao Estado informado.");
+    EXPECT_EQ(mensagens[2].Texto, QString("Código do IBGE incompleto."));
+    EXPECT_EQ(mensagens[3].Texto, QString("Os 2 primeiros dígitos do Código do IBGE não pertencem ao Estado informado."));
     for (const TMensagem& mensagem : mensagens)
         EXPECT_EQ(mensagem.Tipo, TIconeMensagem::Aviso | TBotoesMensagem::Ok);
 }
