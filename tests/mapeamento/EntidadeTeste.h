@@ -2,6 +2,7 @@
 // the tests create themselves.
 #pragma once
 
+#include "mapping/untCidadeCTR.h"
 #include "mapping/untModel.h"
 
 #include <QDateTime>
@@ -84,3 +85,17 @@ public:
     }
     TSelectConsulta CarregaSelectConsulta() const override { return {}; }
 };
+
+// A city with the given columns.
+inline TCidadeCTR Cidade(int p_Codigo, const QString& p_Nome, const QString& p_Estado, const QString& p_Ibge,
+                  const QString& p_Pais, const QString& p_Siafi)
+{
+    TCidadeCTR cidade;
+    cidade.CODCIDADE = p_Codigo;
+    cidade.CIDADE = p_Nome;
+    cidade.ESTADO = p_Estado;
+    cidade.CODIBGE = p_Ibge;
+    cidade.PAIS = p_Pais;
+    cidade.CODIGOSIAFI = p_Siafi;
+    return cidade;
+}

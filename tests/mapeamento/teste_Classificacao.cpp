@@ -1,5 +1,4 @@
-#include "ImprimeTexto.h"
-#include "comum/AmbienteDados.h"
+#include "AmbienteMapeamento.h"
 
 #include "mapping/untEDBException.h"
 #include "mapping/untModel.h"
@@ -40,13 +39,9 @@ const QString TituloOutro = "Erro ao realizar esta operacao.\r\nMensagem recebid
 
 } // namespace
 
-class Classificacao : public AmbienteConectado
+class Classificacao : public AmbienteMapeamento
 {
 protected:
-    int Contagem(const QString& p_Tabela)
-    {
-        return int(Conexao->Consulta("SELECT COUNT(*) FROM " + p_Tabela).Linhas.front().front().toLongLong());
-    }
     // A good statement, then p_Comando: nothing of it may stay.
     bool GravaDepoisDeUmBom(const QString& p_Comando)
     {

@@ -1,5 +1,5 @@
-#include "ImprimeTexto.h"
-#include "comum/AmbienteDados.h"
+#include "AmbienteMapeamento.h"
+#include "EntidadeTeste.h"
 
 #include "mapping/untCidadeCTR.h"
 #include "mapping/untImagemBlob.h"
@@ -15,17 +15,10 @@ namespace {
 
 const QString Sep = " |#|@|*|";
 
-std::unique_ptr<TCidadeCTR> Cidade(int p_Codigo, const QString& p_Nome, const QString& p_Estado,
-                                   const QString& p_Ibge, const QString& p_Pais, const QString& p_Siafi)
+template <typename... A>
+std::unique_ptr<TCidadeCTR> NovaCidade(A&&... p_Colunas)
 {
-    auto cidade = std::make_unique<TCidadeCTR>();
-    cidade->CODCIDADE = p_Codigo;
-    cidade->CIDADE = p_Nome;
-    cidade->ESTADO = p_Estado;
-    cidade->CODIBGE = p_Ibge;
-    cidade->PAIS = p_Pais;
-    cidade->CODIGOSIAFI = p_Siafi;
-    return cidade;
+    return std::make_unique<TCidadeCTR>(Cidade(std::forward<A>(p_Colunas)...));
 }
 
 // An office with every required column filled and valid numbers.
@@ -70,25 +63,8 @@ QImage Quadro(int p_Largura, int p_Altura, bool p_Ruido)
 
 } // namespace
 
-class Controladores : public AmbienteConectado
+class Controladores : public AmbienteMapeamento
 {
-protected:
-    void SetUp() override
-    {
-        AmbienteConectado::SetUp();
-        TModel::InicializaScript();
-    }
-    int Contagem(const QString& p_Tabela)
-    {
-        return int(Conexao->Consulta("SELECT COUNT(*) FROM " + p_Tabela).Linhas.front().front().toLongLong());
-    }
-    std::vector<int> Numeros()
-    {
-        std::vector<int> numeros;
-        for (const TMensagem& mensagem : MensagensRecebidas())
-            numeros.push_back(mensagem.Numero);
-        return numeros;
-    }
 };
 
 // Each described column is a property of the matching kind, and each list
@@ -167,12 +143,12 @@ TEST_F(Controladores, IdaEVolta)
          },
          [] { return TRozereroCTR::CarregaObjeto("1"); }, "ROZERERO"},
         {"cartório mínimo", [] { return Rozerero(); }, [] { return TRozereroCTR::CarregaObjeto("1"); }, "ROZERERO"},
-        {"cidade do Brasil", [] { return Cidade(2, "Dourados", "MS", "5003702", "BRASIL", "9073"); },
+        {"cidade do Brasil", [] { return NovaCidade(2, "Dourados", "MS", "5003702", "BRASIL", "9073"); },
          [] { return TCidadeCTR::CarregaObjeto("2"); }, "CIDADE"},
         {"cidade com apóstrofo e sem SIAFI",
-         [] { return Cidade(3, "Santa Bárbara d'Oeste", "SP", "3545803", "BRASIL", ""); },
+         [] { return NovaCidade(3, "Santa Bárbara d'Oeste", "SP", "3545803", "BRASIL", ""); },
          [] { return TCidadeCTR::CarregaObjeto("3"); }, "CIDADE"},
-        {"cidade no exterior", [] { return Cidade(4, "Rosario", "SF", "123", "ARGENTINA", ""); },
+        {"cidade no exterior", [] { return NovaCidade(4, "Rosario", "SF", "123", "ARGENTINA", ""); },
          [] { return TCidadeCTR::CarregaObjeto("4"); }, "CIDADE"},
         {"versão",
          [&] {
@@ -217,7 +193,7 @@ TEST_F(Controladores, ValoresAjustadosAntesDeGravar)
     // A city abroad keeps neither the typed state nor the typed code.
     int codigo = 10;
     for (const char* pais : {"ARGENTINA", "Brasil"}) {
-        auto cidade = Cidade(codigo++, QString("Cidade ") + pais, "MS", "5002704", pais, "");
+        auto cidade = NovaCidade(codigo++, QString("Cidade ") + pais, "MS", "5002704", pais, "");
         ASSERT_TRUE(TModel::InsertDireto(*cidade, true, true)) << pais;
         const auto lida = TCidadeCTR::CarregaObjeto(QString::number(cidade->CODCIDADE));
         EXPECT_EQ(lida->ESTADO, "**");
@@ -252,20 +228,20 @@ TEST_F(Controladores, RegrasDoCartorio)
 
 TEST_F(Controladores, RegrasDaCidade)
 {
-    ASSERT_TRUE(TModel::InsertDireto(*Cidade(5, "Dourados", "MS", "5003702", "BRASIL", ""), true, true));
+    ASSERT_TRUE(TModel::InsertDireto(*NovaCidade(5, "Dourados", "MS", "5003702", "BRASIL", ""), true, true));
     const struct
     {
         const char* Caso;
         std::unique_ptr<TCidadeCTR> Cidade;
         std::vector<int> Mensagens;
     } casos[] = {
-        {"mesmo nome e estado com outro código", Cidade(6, "Dourados", "MS", "5003702", "BRASIL", ""), {98}},
-        {"código de outro estado", Cidade(6, "Bonito", "MS", "3550308", "BRASIL", ""), {111}},
-        {"código incompleto", Cidade(6, "Bonito", "MS", "50021", "BRASIL", ""), {110}},
-        {"sem estado", Cidade(6, "Bonito", "", "5002159", "BRASIL", ""), {113}},
+        {"mesmo nome e estado com outro código", NovaCidade(6, "Dourados", "MS", "5003702", "BRASIL", ""), {98}},
+        {"código de outro estado", NovaCidade(6, "Bonito", "MS", "3550308", "BRASIL", ""), {111}},
+        {"código incompleto", NovaCidade(6, "Bonito", "MS", "50021", "BRASIL", ""), {110}},
+        {"sem estado", NovaCidade(6, "Bonito", "", "5002159", "BRASIL", ""), {113}},
         // A code with an inner blank passes the check of its cleaned copy, not of itself.
-        {"branco no código", Cidade(6, "Bonito", "MS", "5 002159", "BRASIL", ""), {96}},
-        {"sem nome", Cidade(6, "", "MS", "5002159", "BRASIL", ""), {16}},
+        {"branco no código", NovaCidade(6, "Bonito", "MS", "5 002159", "BRASIL", ""), {96}},
+        {"sem nome", NovaCidade(6, "", "MS", "5002159", "BRASIL", ""), {16}},
     };
     for (const auto& caso : casos) {
         Relator->Limpa();
@@ -274,7 +250,7 @@ TEST_F(Controladores, RegrasDaCidade)
     }
     // The same city saved again under its own code passes.
     Relator->Limpa();
-    auto mesma = Cidade(5, " Dourados ", "MS", "5003702", "BRASIL", "9073");
+    auto mesma = NovaCidade(5, " Dourados ", "MS", "5003702", "BRASIL", "9073");
     EXPECT_TRUE(TModel::UpdateDireto(*mesma, true, true, nullptr));
     EXPECT_TRUE(MensagensRecebidas().empty());
     EXPECT_EQ(Conexao->Consulta("SELECT CODIGOSIAFI FROM CIDADE").Linhas[0][0].toString(), "9073");

@@ -1,6 +1,5 @@
+#include "AmbienteMapeamento.h"
 #include "EntidadeTeste.h"
-#include "ImprimeTexto.h"
-#include "comum/AmbienteDados.h"
 
 #include "diagnostics/untLog.h"
 #include "mapping/untCidadeCTR.h"
@@ -11,19 +10,6 @@
 namespace {
 
 const QString Sep = " |#|@|*|";
-
-TCidadeCTR Cidade(int p_Codigo, const QString& p_Nome, const QString& p_Estado, const QString& p_Ibge,
-                  const QString& p_Pais, const QString& p_Siafi)
-{
-    TCidadeCTR cidade;
-    cidade.CODCIDADE = p_Codigo;
-    cidade.CIDADE = p_Nome;
-    cidade.ESTADO = p_Estado;
-    cidade.CODIBGE = p_Ibge;
-    cidade.PAIS = p_Pais;
-    cidade.CODIGOSIAFI = p_Siafi;
-    return cidade;
-}
 
 // Statement factory tests without a database: the pending script only.
 class Factory : public ::testing::Test
@@ -325,18 +311,8 @@ TEST_F(Factory, ConsultaQueFalhaAntesDeAbrirRepeteUmaVez)
 }
 
 // The factory against a real database.
-class FactoryNoBanco : public AmbienteConectado
+class FactoryNoBanco : public AmbienteMapeamento
 {
-protected:
-    void SetUp() override
-    {
-        AmbienteConectado::SetUp();
-        TFactorySQL::InicializaScript();
-    }
-    int Contagem(const QString& p_Tabela)
-    {
-        return int(Conexao->Consulta("SELECT COUNT(*) FROM " + p_Tabela).Linhas.front().front().toLongLong());
-    }
 };
 
 TEST_F(FactoryNoBanco, IdaEVoltaDeCadaTipo)

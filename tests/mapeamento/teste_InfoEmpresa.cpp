@@ -1,5 +1,4 @@
-#include "ImprimeTexto.h"
-#include "comum/AmbienteDados.h"
+#include "AmbienteMapeamento.h"
 
 #include "mapping/untInfoEmpresa.h"
 
@@ -54,7 +53,7 @@ QByteArray Zip(const std::vector<std::pair<const char*, QByteArray>>& p_Entradas
 
 } // namespace
 
-class InfoEmpresa : public AmbienteConectado
+class InfoEmpresa : public AmbienteMapeamento
 {
 protected:
     TInfoEmpresa& Empresa() { return TInfoEmpresa::GetInstance(); }
