@@ -7,7 +7,7 @@
 #include "data/ufrmDMServer.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
-#include "data/untInfoEmpresa.h"
+#include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
 #include "platform/Sistema.h"
@@ -105,7 +105,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         setWindowTitle(TituloJanela + info.VersaoSistema);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Conectado", info.LogAtivo);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
-        TInfoEmpresa::GetInstance().GetInfoEmpresa(*DMClient);
+        TInfoEmpresa::GetInstance().GetInfoEmpresa();
     } catch (const std::exception& e) {
         gv_FinalizarSistema = true;
         qWarning().noquote() << "Falha na criação da janela:" << QString::fromStdString(e.what());
