@@ -1,11 +1,6 @@
 # The support e-mail. The SMTP sender (no widgets) is a library of its own on
 # Qt Core, libcurl and libzip; its status window and the message window's
 # e-mail button live with the message window.
-find_package(CURL REQUIRED)
-# libzip through pkg-config: Debian's CMake package file also asks for the
-# command-line zip tools, which are not installed.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
 add_library(tavor_email STATIC ${CMAKE_CURRENT_LIST_DIR}/untEnviaEmail.cpp)
 target_link_libraries(tavor_email PUBLIC tavor_core Qt6::Core CURL::libcurl PkgConfig::LIBZIP)

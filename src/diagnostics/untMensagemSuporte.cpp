@@ -3,7 +3,7 @@
 #include "untEnviaEmail.h"
 #include "untLog.h"
 #include "data/untInfoConexao.h"
-#include "data/untInfoEmpresa.h"
+#include "mapping/untInfoEmpresa.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,9 @@ TDadosMensagemSuporte DadosMensagemSuporte(int p_NumeroMensagem, const QString& 
     dados.UsuarioLogado = QString();
     dados.Computador = conexao.IdentificacaoEstacao;
     dados.NomeEmpresa = empresa.Nome;
-    // Tax number, city and state join here once the company record has them.
+    dados.CNPJ = empresa.CNPJ;
+    dados.Cidade = empresa.CIDADE;
+    dados.UF = empresa.ESTADO;
     dados.Sistema = conexao.NomeSistema;
     dados.Modulo = conexao.NomeModulo;
     dados.Comentario = p_Comentario;

@@ -4,7 +4,7 @@
 #include "ServidorSMTP.h"
 #include "comum/SistemaTeste.h"
 #include "data/untInfoConexao.h"
-#include "data/untInfoEmpresa.h"
+#include "mapping/untInfoEmpresa.h"
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untEnviaEmail.h"
 #include "diagnostics/untErros_E_Excecoes.h"
@@ -125,11 +125,19 @@ protected:
         Sistema->AgoraFixo = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
         TInfoConexao::Reinicia();
         TInfoConexao::GetInstance().NomeModulo = "CARTÓRIO MONITOR";
-        TInfoEmpresa::GetInstance().Nome = "2º Tabelionato de Notas";
+        TInfoEmpresa& empresa = TInfoEmpresa::GetInstance();
+        empresa.Nome = "2º Tabelionato de Notas";
+        empresa.CNPJ = "11222333000181";
+        empresa.CIDADE = "São José ";
+        empresa.ESTADO = "SC";
     }
     void TearDown() override
     {
-        TInfoEmpresa::GetInstance().Nome.clear();
+        TInfoEmpresa& empresa = TInfoEmpresa::GetInstance();
+        empresa.Nome.clear();
+        empresa.CNPJ.clear();
+        empresa.CIDADE.clear();
+        empresa.ESTADO.clear();
         TInfoConexao::Reinicia();
         gv_ReiniciarSistema = false;
         QDir::setCurrent(Anterior);
@@ -234,7 +242,7 @@ TEST_F(BotaoEmail, EnviaMensagemTelaEComentarioAoSuporte)
               (QStringList{"Mensagem TAVOR Nº 42", "", "Falha ao gravar", "segunda linha", "", "",
                            "Mensagem enviada por: ",
                            "Computador: " + TInfoConexao::GetInstance().IdentificacaoEstacao,
-                           "Empresa: 2º Tabelionato de Notas (2º Tabelionato de Notas)", "CNPJ: ", "Cidade/UF: /",
+                           "Empresa: 2º Tabelionato de Notas (2º Tabelionato de Notas)", "CNPJ: 11222333000181", "Cidade/UF: São José/SC",
                            "Sistema: TAVOR Cartório", "Modulo: CARTÓRIO MONITOR",
                            "Mensagem digitada pelo usuário: A tela travou às 10h"}));
 
