@@ -4,11 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace BancoTeste {
 
@@ -25,23 +22,12 @@ QString Executa(const QStringList& p_Argumentos, const QString& p_Entrada)
     return QString::fromUtf8(isql.readAll());
 }
 
+// The schema database the build makes for the tests.
 QString Modelo()
 {
-    static QTemporaryDir pasta;
-    static QString arquivo;
-    static std::once_flag feito;
-    std::call_once(feito, [] {
-        arquivo = pasta.filePath("MODELO.FDB");
-        const QString criacao = Executa({"-q", "-ch", "UTF8"},
-                                        "CREATE DATABASE '" + arquivo
-                                            + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
-        const QString schema = Executa({"-q", "-ch", "UTF8", "-user", "SYSDBA", "-bail", "-i",
-                                        QString(TAVOR_DIR_FONTE) + "/db/schema.sql", arquivo},
-                                       QString());
-        if (!QFile::exists(arquivo) || schema.contains("Statement failed"))
-            qFatal("The test database could not be made: %s %s", qPrintable(criacao), qPrintable(schema));
-    });
-    return arquivo;
+    if (!QFile::exists(TAVOR_BANCO_MODELO))
+        qFatal("No test database at %s: build the tests first.", TAVOR_BANCO_MODELO);
+    return TAVOR_BANCO_MODELO;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Real Firebird databases for tests: the schema is built once per test
-// program with isql-fb and copied for each fixture; the loopback server gets
+// Real Firebird databases for tests: the schema database is made once at
+// build time and copied for each fixture; the loopback server gets
 // databases of its own when the test script has started it.
 #pragma once
 

@@ -2,12 +2,19 @@
 #include "platform/RaizFirebird.h"
 
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The embedded engine's lock files in a folder of the build, not in the
+    // machine's shared one (which its Firebird service owns).
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) {
+        QDir().mkpath(TAVOR_TRAVAS_TESTE);
+        qputenv("FIREBIRD_LOCK", TAVOR_TRAVAS_TESTE);
+    }
     QApplication aplicacao(argc, argv);
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
     ::testing::InitGoogleTest(&argc, argv);
