@@ -23,6 +23,7 @@ pasta=${2:-${TAVOR_TESTE_PASTA_SERVIDOR:-}}
   exit 2
 }
 pasta=$(realpath -m "$pasta")
+scripts=$(cd "$(dirname "$0")" && pwd)
 instalado=${TAVOR_FIREBIRD_INSTALADO:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
 servidor=/usr/sbin/firebird
 raiz=$pasta/raiz
@@ -119,13 +120,6 @@ CONF
   )
 }
 
-# The server writes its log to a fixed folder of the installation; as root it
-# gets a mount namespace of its own where that folder is ours, so the
-# machine's log stays as it was. Others cannot write there anyway.
-log_proprio() {
-  [ "$(id -u)" -eq 0 ] && [ -d /var/log/firebird ] && unshare --mount --propagation private true 2>/dev/null
-}
-
 iniciar() {
   [ -f "$marca" ] || criar
   if pid_do_servidor > /dev/null; then
@@ -140,10 +134,8 @@ iniciar() {
   fi
   cd "$pasta"
   # Each program execs the next, so $! ends as the server's own pid.
-  local antes=()
-  log_proprio && antes=(unshare --mount --propagation private
-    sh -c 'mount --bind "$0" /var/log/firebird && exec "$@"' "$pasta/log")
-  "${firebird_env[@]}" setsid "${antes[@]}" "$servidor" < /dev/null >> "$pasta/log/saida.txt" 2>&1 &
+  "${firebird_env[@]}" setsid "$scripts/log_firebird_proprio.sh" "$pasta/log" "$servidor" \
+    < /dev/null >> "$pasta/log/saida.txt" 2>&1 &
   pid=$!
   echo "$pid" > "$pidfile"
   for _ in $(seq 150); do
@@ -163,11 +155,12 @@ parar() {
   local pid
   pid=$(pid_do_servidor) || { rm -f "$pidfile"; return 0; }
   kill -TERM "$pid"
-  for _ in $(seq 100); do
+  for _ in $(seq 150); do
     kill -0 "$pid" 2>/dev/null || { rm -f "$pidfile"; return 0; }
     sleep 0.2
   done
-  echo "The test server (pid $pid) did not stop; killing it." >&2
+  echo "The test server (pid $pid) did not stop in 30 s; killing it. Its log ends with:" >&2
+  tail -n 12 "$pasta/log/firebird3.0.log" >&2 || true
   kill -KILL "$pid" 2>/dev/null || true
   rm -f "$pidfile"
 }

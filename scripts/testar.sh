@@ -20,4 +20,7 @@ set -a
 set +a
 
 cd build
-ctest --output-on-failure -j2 "$@"
+# The Firebird client library in each test process logs to
+# build/tests/log-firebird, not to the machine's Firebird log.
+mkdir -p tests/log-firebird
+../scripts/log_firebird_proprio.sh tests/log-firebird ctest --output-on-failure -j2 "$@"
