@@ -101,6 +101,8 @@ SecurityDatabase = $pasta/seguranca/security3.fdb
 DatabaseAccess = Restrict $pasta/bancos
 ExternalFileAccess = None
 UdfAccess = None
+# Its own engine only: never a turn to the machine's server on localhost:3050.
+Providers = Engine12
 CONF
   cat > "$raiz/databases.conf" <<CONF
 security.db = $pasta/seguranca/security3.fdb

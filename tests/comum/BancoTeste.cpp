@@ -122,7 +122,7 @@ QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome)
     const QString destino = QDir(p_Pasta).filePath(p_Nome);
     EXPECT_TRUE(QFile::copy(bin + "/" + p_Nome, destino));
     QFile::setPermissions(destino, QFileDevice::Permissions(0x7700));
-    QFile::link(bin + "/firebird", QDir(p_Pasta).filePath("firebird"));
+    QFile::link(TAVOR_RAIZ_FIREBIRD_TESTE, QDir(p_Pasta).filePath("firebird"));
     return destino;
 }
 

@@ -35,8 +35,8 @@ QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_S
 void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QString& p_Banco,
                     const QString& p_Senha = QString());
 
-// Copies a program of the build into p_Pasta, with the Firebird root beside
-// it, as it is installed on a workstation; returns its path.
+// Copies a program of the build into p_Pasta, with the tests' Firebird root
+// beside it, as it is installed on a workstation; returns its path.
 QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome);
 // The environment such a program runs in: offscreen, its own Firebird root.
 QProcessEnvironment AmbientePrograma();

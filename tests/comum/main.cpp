@@ -1,6 +1,4 @@
 // One QApplication for the whole test program, offscreen unless told otherwise.
-#include "platform/RaizFirebird.h"
-
 #include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
@@ -15,8 +13,11 @@ int main(int argc, char** argv)
         QDir().mkpath(TAVOR_TRAVAS_TESTE);
         qputenv("FIREBIRD_LOCK", TAVOR_TRAVAS_TESTE);
     }
+    // The tests' Firebird root, whose client never turns to the machine's
+    // own server.
+    if (!qEnvironmentVariableIsSet("FIREBIRD"))
+        qputenv("FIREBIRD", TAVOR_RAIZ_FIREBIRD_TESTE);
     QApplication aplicacao(argc, argv);
-    PreparaRaizFirebird(QCoreApplication::applicationDirPath());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
