@@ -4,11 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace BancoTeste {
 
@@ -25,23 +22,21 @@ QString Executa(const QStringList& p_Argumentos, const QString& p_Entrada)
     return QString::fromUtf8(isql.readAll());
 }
 
+// The schema database the build makes for the tests.
 QString Modelo()
 {
-    static QTemporaryDir pasta;
-    static QString arquivo;
-    static std::once_flag feito;
-    std::call_once(feito, [] {
-        arquivo = pasta.filePath("MODELO.FDB");
-        const QString criacao = Executa({"-q", "-ch", "UTF8"},
-                                        "CREATE DATABASE '" + arquivo
-                                            + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
-        const QString schema = Executa({"-q", "-ch", "UTF8", "-user", "SYSDBA", "-bail", "-i",
-                                        QString(TAVOR_DIR_FONTE) + "/db/schema.sql", arquivo},
-                                       QString());
-        if (!QFile::exists(arquivo) || schema.contains("Statement failed"))
-            qFatal("The test database could not be made: %s %s", qPrintable(criacao), qPrintable(schema));
-    });
-    return arquivo;
+    if (!QFile::exists(TAVOR_BANCO_MODELO))
+        qFatal("No test database at %s: build the tests first.", TAVOR_BANCO_MODELO);
+    return TAVOR_BANCO_MODELO;
+}
+
+bool ScriptServidor(const QString& p_Acao)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QString(TAVOR_DIR_FONTE) + "/scripts/servidor_firebird.sh",
+                 {p_Acao, qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR")});
+    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 } // namespace
@@ -58,7 +53,13 @@ QString CriaBanco(const QString& p_Pasta, const QString& p_Nome)
 
 bool ServidorDisponivel()
 {
-    return !qEnvironmentVariableIsEmpty("TAVOR_TESTE_SENHA_SERVIDOR");
+    return !Servidor().isEmpty() && !SenhaServidor().isEmpty()
+           && !qEnvironmentVariableIsEmpty("TAVOR_TESTE_PASTA_SERVIDOR");
+}
+
+QString Servidor()
+{
+    return qEnvironmentVariable("TAVOR_TESTE_SERVIDOR");
 }
 
 QString SenhaServidor()
@@ -68,14 +69,14 @@ QString SenhaServidor()
 
 QString CriaBancoServidor(const QString& p_Nome)
 {
-    // The server runs as its own user: the folder must be open to it.
-    const QString pasta = qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR", "/tmp/tavor-testes-servidor");
-    QDir().mkpath(pasta);
-    QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
-    const QString arquivo = pasta + "/" + p_Nome;
-    const QString banco = "127.0.0.1:" + arquivo;
-    Executa({"-q", "-ch", "UTF8"}, "SET SQL DIALECT 3;\nCONNECT '" + banco + "' USER 'SYSDBA' PASSWORD '" + SenhaServidor()
-                                       + "';\nDROP DATABASE;\n");
+    // The server creates databases in its own folder only; the process id
+    // keeps the names of test programs running side by side apart.
+    const QString arquivo = QString("%1/bancos/%2-%3")
+                                .arg(qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR"))
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(p_Nome);
+    QFile::remove(arquivo); // left by an ended process of the same id
+    const QString banco = Servidor() + ":" + arquivo;
     const QString criacao = Executa({"-q", "-ch", "UTF8"}, "CREATE DATABASE '" + banco + "' USER 'SYSDBA' PASSWORD '"
                                                                + SenhaServidor()
                                                                + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
@@ -84,7 +85,17 @@ QString CriaBancoServidor(const QString& p_Nome)
                                    QString());
     if (criacao.contains("failed") || schema.contains("failed"))
         ADD_FAILURE() << "Server database not made: " << criacao.toStdString() << schema.toStdString();
-    return banco;
+    return arquivo;
+}
+
+bool ParaServidor()
+{
+    return ScriptServidor("parar");
+}
+
+bool IniciaServidor()
+{
+    return ScriptServidor("iniciar");
 }
 
 QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_Senha)
@@ -111,7 +122,7 @@ QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome)
     const QString destino = QDir(p_Pasta).filePath(p_Nome);
     EXPECT_TRUE(QFile::copy(bin + "/" + p_Nome, destino));
     QFile::setPermissions(destino, QFileDevice::Permissions(0x7700));
-    QFile::link(bin + "/firebird", QDir(p_Pasta).filePath("firebird"));
+    QFile::link(TAVOR_RAIZ_FIREBIRD_TESTE, QDir(p_Pasta).filePath("firebird"));
     return destino;
 }
 

@@ -134,8 +134,9 @@ TEST_F(Poller, TerminalSemLocalNemMesa)
     for (const TQuadro& q : quadros) {
         EXPECT_EQ(q.Local, " ");
         EXPECT_EQ(q.Mesa, "");
-        if (q.Ult[0] == "D-4" || q.Ult[0] == "E-5")
+        if (q.Ult[0] == "D-4" || q.Ult[0] == "E-5") {
             EXPECT_EQ(q.UltMesa[0], " ");
+        }
     }
 }
 

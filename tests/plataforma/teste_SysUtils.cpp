@@ -23,8 +23,9 @@ TEST(SysUtils, HorasDoDia)
     for (const Caso& c : casos) {
         TDateTime hora = -1;
         EXPECT_EQ(TryStrToTime(c.texto, hora), c.valido) << c.texto;
-        if (c.valido)
+        if (c.valido) {
             EXPECT_EQ(TDateTimeParaHora(hora), c.hora) << c.texto;
+        }
     }
 }
 
