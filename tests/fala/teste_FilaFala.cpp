@@ -97,8 +97,9 @@ TEST_F(FilaFala, ChamadasSeguidasFaladasEmOrdemSemSobreposicao)
         EXPECT_GT(falas[i].Energia, 500.0) << i;
         EXPECT_EQ(falas[i].Volume, 80) << i;
         EXPECT_EQ(falas[i].FimMs, falas[i].InicioMs + falas[i].DuracaoMs) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(falas[i].InicioMs, falas[i - 1].FimMs) << i;
+        }
     }
 }
 

@@ -96,9 +96,11 @@ TEST(DescricaoDasEntidades, ColunasSaoPropriedades)
             EXPECT_EQ(campo.CampoPesquisa(), campo.Nome());
             EXPECT_EQ(campo.Chave(), campo.Nome() == QLatin1String(d.ChavePrimaria) || campo.Nome() == "VERSAO");
         }
-        for (const char* lista : {d.ListaNulos, d.ListaNaoNulos, d.ListaNaoAtualizar})
-            if (lista)
+        for (const char* lista : {d.ListaNulos, d.ListaNaoNulos, d.ListaNaoAtualizar}) {
+            if (lista) {
                 EXPECT_EQ(entidade->TipoPropriedade(lista).id(), QMetaType::QStringList) << lista;
+            }
+        }
     }
 }
 

@@ -71,7 +71,7 @@ std::vector<TCaso> CasosCnpj()
         {"00000000000000", false},
         {"99999999999999", false},
     };
-    for (const QString& base : {"123456780001", "450060000001", "987654320001", "000000010001", "190000000001"}) {
+    for (const char* base : {"123456780001", "450060000001", "987654320001", "000000010001", "190000000001"}) {
         const QString numero = Cnpj(base);
         casos.push_back({numero, true});
         casos.push_back({OutroUltimoDigito(numero), false});
@@ -97,7 +97,7 @@ std::vector<TCaso> CasosCpf()
         {"11111111111", false},
         {"000.000.000-00", false},
     };
-    for (const QString& base : {"123456789", "987654321", "000000001", "390533447", "700000000"}) {
+    for (const char* base : {"123456789", "987654321", "000000001", "390533447", "700000000"}) {
         const QString numero = Cpf(base);
         casos.push_back({numero, true});
         casos.push_back({OutroUltimoDigito(numero), false});
@@ -134,8 +134,9 @@ TEST(Validacoes, TabelaDeCpf)
         EXPECT_EQ(ValidaCPF(caso.Texto, true), caso.Valido) << caso.Texto.toStdString();
         const auto mensagens = relator.Mensagens();
         ASSERT_EQ(mensagens.size(), caso.Valido ? 0u : 1u) << caso.Texto.toStdString();
-        if (!caso.Valido)
+        if (!caso.Valido) {
             EXPECT_EQ(mensagens[0].Numero, 101);
+        }
         relator.Limpa();
         EXPECT_EQ(ValidaCPF(caso.Texto, false), caso.Valido);
         EXPECT_TRUE(relator.Mensagens().empty());
@@ -229,8 +230,9 @@ TEST(Validacoes, CodigoIBGEContraOEstado)
         EXPECT_EQ(codigo, caso.Depois) << caso.Codigo.toStdString();
         const auto mensagens = relator.Mensagens();
         ASSERT_EQ(mensagens.size(), caso.Mensagem ? 1u : 0u) << caso.Codigo.toStdString();
-        if (caso.Mensagem)
+        if (caso.Mensagem) {
             EXPECT_EQ(mensagens[0].Numero, caso.Mensagem);
+        }
     }
 }
 
