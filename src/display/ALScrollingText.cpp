@@ -32,7 +32,7 @@ TALScrollingText::TALScrollingText(QWidget* p_Pai, const QString& p_Nome) : QWid
     resize(50, 18);
     Position = -50;
     connect(&Timer, &QTimer::timeout, this, &TALScrollingText::Avanca);
-    Timer.start(fSpeed);
+    Timer.setInterval(fSpeed);
     Reconstroi();
 }
 
@@ -61,7 +61,26 @@ void TALScrollingText::SetSpeed(int p_Velocidade)
     if (p_Velocidade == fSpeed)
         return;
     fSpeed = p_Velocidade;
-    Timer.setInterval(std::max(0, p_Velocidade));
+    // A timer of interval 0 would fire without pause: no timer at all then.
+    if (Parado()) {
+        PosicaoInicial();
+        Compoe();
+        update();
+    } else {
+        Timer.setInterval(fSpeed);
+    }
+    AtualizaTimer();
+}
+
+void TALScrollingText::SetPixelJump(int p_Passo)
+{
+    fPixelJump = std::max(1, p_Passo);
+}
+
+void TALScrollingText::SetEnabled(bool p_Ativo)
+{
+    FAtivo = p_Ativo;
+    AtualizaTimer();
 }
 
 void TALScrollingText::SetBackgroundColor(const QColor& p_Cor)
@@ -99,7 +118,10 @@ void TALScrollingText::SetTextDirection(TTextDirection p_Direcao)
 
 void TALScrollingText::PosicaoInicial()
 {
-    Position = fTextDirection == TTextDirection::tdRightToLeft ? 0 : width() - LarguraFaixa();
+    if (Parado())
+        Position = -width(); // the text's first character at the left edge
+    else
+        Position = fTextDirection == TTextDirection::tdRightToLeft ? 0 : width() - LarguraFaixa();
 }
 
 void TALScrollingText::SetVisible(bool p_Visivel)
@@ -109,6 +131,7 @@ void TALScrollingText::SetVisible(bool p_Visivel)
     fVisible = p_Visivel;
     FAtivo = p_Visivel;
     QWidget::setVisible(p_Visivel);
+    AtualizaTimer();
 }
 
 void TALScrollingText::SetCorFonte(const QColor& p_Cor)
@@ -130,6 +153,28 @@ void TALScrollingText::changeEvent(QEvent* p_Evento)
     QWidget::changeEvent(p_Evento);
     if (p_Evento->type() == QEvent::FontChange)
         Reconstroi();
+}
+
+void TALScrollingText::showEvent(QShowEvent* p_Evento)
+{
+    QWidget::showEvent(p_Evento);
+    AtualizaTimer();
+}
+
+void TALScrollingText::hideEvent(QHideEvent* p_Evento)
+{
+    QWidget::hideEvent(p_Evento);
+    AtualizaTimer();
+}
+
+void TALScrollingText::AtualizaTimer()
+{
+    const bool haTextoParaRolar =
+        FAtivo && !Parado() && isVisible() && !fText.isEmpty() && width() > 0 && height() > 0;
+    if (!haTextoParaRolar)
+        Timer.stop();
+    else if (!Timer.isActive())
+        Timer.start();
 }
 
 void TALScrollingText::Reconstroi()
@@ -179,6 +224,11 @@ void TALScrollingText::Reconstroi()
         }
     }
     DrawnBitmap = QImage(largura, altura, QImage::Format_ARGB32_Premultiplied);
+    // A strip that no longer covers the control from the current position
+    // (a shorter text, a narrower control) starts again.
+    if (Parado() || Position > 0 || Position < width() - LarguraFaixa())
+        PosicaoInicial();
+    AtualizaTimer();
     Compoe();
     update();
 }
@@ -194,17 +244,21 @@ void TALScrollingText::Compoe()
 
 void TALScrollingText::Avanca()
 {
-    if (!FAtivo)
+    if (!FAtivo || Parado())
         return;
+    // In 64 bits: a step as large as an int must not overflow.
+    const qint64 fim = qint64(width()) - LarguraFaixa();
+    qint64 posicao = Position;
     if (fTextDirection == TTextDirection::tdRightToLeft) {
-        Position -= fPixelJump;
-        if (Position <= width() - LarguraFaixa())
-            Position = 0;
+        posicao -= fPixelJump;
+        if (posicao <= fim)
+            posicao = 0;
     } else {
-        Position += fPixelJump;
-        if (Position >= 0)
-            Position = width() - LarguraFaixa();
+        posicao += fPixelJump;
+        if (posicao >= 0)
+            posicao = fim;
     }
+    Position = int(posicao);
     repaint();
 }
 

@@ -29,7 +29,8 @@ public:
 
     QString Text() const { return fText; }
     void SetText(const QString& p_Texto);
-    // Milliseconds between two steps.
+    // Milliseconds between two steps; zero or less stands the text still at
+    // its beginning (its first character at the control's left edge).
     int Speed() const { return fSpeed; }
     void SetSpeed(int p_Velocidade);
     QColor BackgroundColor() const { return fBackgroundColor; }
@@ -40,12 +41,12 @@ public:
     void SetLayout(TTextLayout p_Layout);
     TTextDirection TextDirection() const { return fTextDirection; }
     void SetTextDirection(TTextDirection p_Direcao);
-    // Pixels moved per step.
+    // Pixels moved per step; less than 1 counts as 1.
     int PixelJump() const { return fPixelJump; }
-    void SetPixelJump(int p_Passo) { fPixelJump = p_Passo; }
-    // A disabled marquee keeps its timer but neither moves nor repaints.
+    void SetPixelJump(int p_Passo);
+    // A disabled marquee stands still.
     bool Enabled() const { return FAtivo; }
-    void SetEnabled(bool p_Ativo) { FAtivo = p_Ativo; }
+    void SetEnabled(bool p_Ativo);
     bool Visible() const { return fVisible; }
     void SetVisible(bool p_Visivel);
     QColor CorFonte() const { return palette().color(QPalette::WindowText); }
@@ -53,6 +54,9 @@ public:
 
     int Position = 0;
     int LarguraFaixa() const { return WholeBitmap.width(); }
+    // True while the timer runs: enabled, shown, with a text, a width and a
+    // speed above zero.
+    bool Rolando() const { return Timer.isActive(); }
     // The colour of fade step p_Passo of p_Passos, from p_De to p_Para.
     static QColor CorDoDegrade(const QColor& p_De, const QColor& p_Para, int p_Passo, int p_Passos);
     // One timer step.
@@ -65,10 +69,14 @@ protected:
     void paintEvent(QPaintEvent* p_Evento) override;
     void resizeEvent(QResizeEvent* p_Evento) override;
     void changeEvent(QEvent* p_Evento) override;
+    void showEvent(QShowEvent* p_Evento) override;
+    void hideEvent(QHideEvent* p_Evento) override;
 
 private:
     void Reconstroi();
     void PosicaoInicial();
+    bool Parado() const { return fSpeed <= 0; }
+    void AtualizaTimer();
 
     QString fText = "Text";
     QTimer Timer;
