@@ -1,8 +1,9 @@
 // The footer marquee: one line of text scrolling across the control, fading
-// out toward both edges. The text is rendered once into a strip (a blank of
-// one control width, the text, another blank); each frame copies the back
-// picture (the font colour with the fade columns), draws the strip over it
-// leaving the text's pixels open, and shows the result.
+// out toward both edges. The text is rendered once, in its final colours,
+// into a strip (a blank of one control width, the text, another blank); a
+// frame shows the part of the strip under the control and recolours the
+// text's pixels in the few fade columns at the edges. The timer runs only
+// while there is something to scroll, and a step only asks for a repaint.
 #pragma once
 
 #include <QColor>
@@ -11,6 +12,9 @@
 #include <QWidget>
 
 #include <stdexcept>
+#include <utility>
+
+class QPainter;
 
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 enum class TTextDirection { tdLeftToRight, tdRightToLeft };
@@ -61,9 +65,8 @@ public:
     static QColor CorDoDegrade(const QColor& p_De, const QColor& p_Para, int p_Passo, int p_Passos);
     // One timer step.
     void Avanca();
-    // Composes the frame at the current position; Quadro is the result.
-    void Compoe();
-    const QImage& Quadro() const { return DrawnBitmap; }
+    // The frame at the current position, as the control paints it.
+    QImage Quadro();
 
 protected:
     void paintEvent(QPaintEvent* p_Evento) override;
@@ -74,17 +77,25 @@ protected:
 
 private:
     void Reconstroi();
+    void PreparaDegrade(int p_Largura, int p_Altura);
     void PosicaoInicial();
     bool Parado() const { return fSpeed <= 0; }
     void AtualizaTimer();
+    void Desenha(QPainter& p_Pintor);
+    void DesenhaDegrade(QPainter& p_Pintor, int p_De, int p_Ate);
 
     QString fText = "Text";
     QTimer Timer;
     int fSpeed = 50;
     QColor fBackgroundColor;
-    QImage BackBitmap;
-    QImage DrawnBitmap;
-    QImage WholeBitmap; // key-coloured pixels are transparent
+    QImage WholeBitmap; // the strip, opaque, the text in the font colour
+    QRgb FCorTexto = 0; // the text's pixels in the strip
+    // Per control column, the colour the text takes there: the fade near
+    // the edges, the font colour elsewhere.
+    QList<QRgb> FCoresColunas;
+    // The column ranges [first, last) where that colour is not the font's.
+    QList<std::pair<int, int>> FFaixasDegrade;
+    QImage DrawnBitmap; // one fade range of a frame, reused
     int fEdgeFadeWidth = 15;
     TTextLayout fLayout = TTextLayout::tlCenter;
     TTextDirection fTextDirection = TTextDirection::tdLeftToRight;

@@ -33,7 +33,6 @@ std::unique_ptr<TALScrollingText> Marquee(const QColor& p_Fonte, int p_Fade = 15
     rodape->SetEdgeFadeWidth(p_Fade);
     rodape->SetText(QString(30, QChar(0x2588))); // full blocks: solid ink
     rodape->Position = -200;                      // the text starts at the control's left edge
-    rodape->Compoe();
     return rodape;
 }
 
@@ -89,6 +88,15 @@ QImage QuadroDeReferencia(const TALScrollingText& p_Rodape)
     pintor.drawImage(0, 0, fundoDoTexto);
     pintor.setCompositionMode(QPainter::CompositionMode_SourceOver);
     pintor.drawImage(p_Rodape.Position, 0, vazada);
+    return quadro;
+}
+
+// What the control puts on the screen, through its paint event.
+QImage QuadroPintado(TALScrollingText& p_Rodape)
+{
+    QImage quadro(p_Rodape.size(), QImage::Format_ARGB32_Premultiplied);
+    quadro.fill(Qt::magenta); // would show where the paint leaves a gap
+    p_Rodape.render(&quadro);
     return quadro;
 }
 
@@ -199,7 +207,7 @@ TEST(Rodape, DaEsquerdaParaADireita)
 TEST(Rodape, QuadroComDegradeNasBordas)
 {
     const auto rodape = Marquee(Qt::black);
-    const QImage& quadro = rodape->Quadro();
+    const QImage quadro = rodape->Quadro();
     EXPECT_EQ(CoresDaColuna(quadro, 0), (QSet<QRgb>{0xFFFFFF}));              // step 1: the background
     EXPECT_TRUE(CoresDaColuna(quadro, 7).contains(0x7F7F7F));                 // half way
     EXPECT_TRUE(CoresDaColuna(quadro, 100).contains(0x000000));               // the font colour
@@ -219,6 +227,46 @@ TEST(Rodape, SemDegrade)
 {
     const auto rodape = Marquee(Qt::black, 0);
     EXPECT_TRUE(CoresDaColuna(rodape->Quadro(), 0).contains(0x000000));
+}
+
+TEST(Rodape, QuadroIgualAoDaComposicaoOriginal)
+{
+    struct Cores { QColor fundo, fonte; };
+    const Cores paletas[] = {{Qt::white, Qt::black}, {QColor(0, 0, 0x80), QColor(0xFF, 0xFF, 0)},
+                             {Qt::white, QColor(0x00, 0x80, 0x00)}};
+    const TTextLayout layouts[] = {TTextLayout::tlTop, TTextLayout::tlCenter, TTextLayout::tlBottom};
+    const TTextDirection direcoes[] = {TTextDirection::tdRightToLeft, TTextDirection::tdLeftToRight};
+    const int degrades[] = {15, 0, 1, 120}; // 120: the two fades overlap in the middle
+    int comparados = 0;
+    for (const Cores& cores : paletas)
+        for (const TTextLayout layout : layouts)
+            for (const TTextDirection direcao : direcoes)
+                for (const int degrade : degrades) {
+                    TALScrollingText rodape(nullptr, "rodape");
+                    Prepara(rodape);
+                    rodape.SetBackgroundColor(cores.fundo);
+                    rodape.SetCorFonte(cores.fonte);
+                    rodape.SetLayout(layout);
+                    rodape.SetEdgeFadeWidth(degrade);
+                    rodape.SetTextDirection(direcao);
+                    const int fim = rodape.width() - rodape.LarguraFaixa();
+                    // A whole lap in uneven steps, then the text across each edge.
+                    rodape.SetPixelJump(-fim / 9 + 1);
+                    std::vector<int> posicoes;
+                    for (int i = 0; i < 11; ++i) {
+                        posicoes.push_back(rodape.Position);
+                        rodape.Avanca();
+                    }
+                    posicoes.insert(posicoes.end(), {-8, -200 - 7, fim + 12});
+                    for (const int posicao : posicoes) {
+                        rodape.Position = posicao;
+                        EXPECT_EQ(Diferenca(QuadroPintado(rodape), QuadroDeReferencia(rodape)), "")
+                            << "fade " << degrade << ", layout " << int(layout) << ", direction " << int(direcao)
+                            << ", font " << cores.fonte.name().toStdString() << ", position " << posicao;
+                        ++comparados;
+                    }
+                }
+    EXPECT_EQ(comparados, 3 * 3 * 2 * 4 * 14);
 }
 
 TEST(Rodape, VelocidadeZeroOuNegativaParaOTexto)
@@ -242,14 +290,12 @@ TEST(Rodape, VelocidadeZeroOuNegativaParaOTexto)
         // No timer, and the text stands still from its first character on.
         EXPECT_FALSE(rodape.Rolando());
         EXPECT_EQ(rodape.Position, -200);
-        rodape.Compoe();
         const QImage parado = rodape.Quadro();
         EXPECT_EQ(Diferenca(parado, QuadroDeReferencia(rodape)), "");
         EXPECT_GT(PixelsDaCor(parado.copy(15, 0, 60, 30), Qt::black), 20); // the text shows at the left
         for (int i = 0; i < 5; ++i)
             rodape.Avanca();
         EXPECT_EQ(rodape.Position, -200);
-        rodape.Compoe();
         EXPECT_EQ(Diferenca(rodape.Quadro(), parado), "");
         // It stays so through a new text, a new width and being enabled again.
         rodape.SetText("Outro aviso");
@@ -291,7 +337,6 @@ TEST(Rodape, PassoZeroOuNegativoValeUm)
                 ASSERT_GE(rodape.Position, fim);
                 ASSERT_LE(rodape.Position, 0);
             }
-            rodape.Compoe();
             EXPECT_EQ(Diferenca(rodape.Quadro(), QuadroDeReferencia(rodape)), "");
         }
     }
@@ -326,6 +371,37 @@ TEST(Rodape, TimerSoCorreComAlgoParaRolar)
         c.religa(*rodape, janela);
         EXPECT_TRUE(rodape->Rolando());
     }
+}
+
+// Counts the paint events a widget gets.
+class TContaPinturas : public QObject
+{
+public:
+    int Pinturas = 0;
+    bool eventFilter(QObject*, QEvent* p_Evento) override
+    {
+        Pinturas += p_Evento->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(Rodape, PassoSoPedeAPintura)
+{
+    QWidget janela;
+    auto* rodape = new TALScrollingText(&janela, "rodape");
+    Prepara(*rodape);
+    rodape->SetTextDirection(TTextDirection::tdRightToLeft);
+    rodape->SetSpeed(INT_MAX); // the test drives the steps
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QCoreApplication::processEvents();
+    TContaPinturas contador;
+    rodape->installEventFilter(&contador);
+    const int antes = rodape->Position;
+    rodape->Avanca();
+    EXPECT_EQ(rodape->Position, antes - 1);
+    EXPECT_EQ(contador.Pinturas, 0); // not painted within the step
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contador.Pinturas > 0; }, 5000));
 }
 
 TEST(Rodape, TimerMoveOTexto)
