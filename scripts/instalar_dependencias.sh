@@ -7,7 +7,7 @@ pacotes=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev libcurl4-openssl-dev python3-aiosmtpd openssl
   libespeak-ng-dev espeak-ng-data
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev xvfb
   fonts-liberation fonts-dejavu-core fonts-crosextra-caladea
 )
 faltando=()
