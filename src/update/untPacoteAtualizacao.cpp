@@ -182,7 +182,7 @@ bool CriaPacote(const QString& p_Arquivo, const QList<TEntradaPacote>& p_Entrada
             if (indice < 0)
                 zip_source_free(fonte);
             else
-                zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 9);
+                zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
         }
         if (indice < 0
             || zip_file_set_external_attributes(zip.get(), zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
