@@ -3,6 +3,7 @@
 // handed to the platform to start (which the tests only record).
 #include "ComumAtualizacao.h"
 #include "comum/AmbienteJanela.h"
+#include "comum/PastaScriptsTeste.h"
 #include "platform/ScriptPrivado.h"
 #include "update/ufrmAtualizaModulo.h"
 #include "update/untAssinatura.h"
@@ -17,29 +18,6 @@
 using namespace ComumAtualizacao;
 
 namespace {
-
-// A 0700 folder of the test's own as XDG_RUNTIME_DIR, for the scripts.
-class TPastaScripts
-{
-public:
-    TPastaScripts() : FAnterior(qgetenv("XDG_RUNTIME_DIR"))
-    {
-        QFile::setPermissions(Pasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Pasta.path()));
-    }
-    ~TPastaScripts()
-    {
-        if (FAnterior.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", FAnterior);
-    }
-    QStringList Scripts() const { return QDir(Pasta.path() + "/tavor").entryList({"*.sh"}, QDir::Files); }
-    QTemporaryDir Pasta;
-
-private:
-    QByteArray FAnterior;
-};
 
 // The running executable: a file in the program's folder.
 void PreparaPrograma(TSistemaTeste& p_Sistema, const QString& p_Pasta, const QString& p_Nome)

@@ -1,5 +1,6 @@
 // Scripts the program writes and starts: a private folder, an exclusive file
 // of mode 0700, and a detached start that hands on only descriptors 0-2.
+#include "comum/PastaScriptsTeste.h"
 #include "platform/ScriptPrivado.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
@@ -17,28 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Points XDG_RUNTIME_DIR at a fresh 0700 folder of the test for its lifetime.
-class PastaDeExecucao
-{
-public:
-    PastaDeExecucao() : FAnterior(qgetenv("XDG_RUNTIME_DIR"))
-    {
-        QFile::setPermissions(Pasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Pasta.path()));
-    }
-    ~PastaDeExecucao()
-    {
-        if (FAnterior.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", FAnterior);
-    }
-    QTemporaryDir Pasta;
-
-private:
-    QByteArray FAnterior;
-};
 
 struct stat Estado(const QString& p_Caminho)
 {
@@ -58,7 +37,7 @@ QString Le(const QString& p_Arquivo)
 
 TEST(ScriptPrivado, ArquivoEPastaSoDoDonoMesmoComUmaskZero)
 {
-    PastaDeExecucao execucao;
+    TPastaScripts execucao;
     const mode_t umaskAnterior = ::umask(0);
     QString caminho;
     QString proprio;
@@ -88,7 +67,7 @@ TEST(ScriptPrivado, ArquivoEPastaSoDoDonoMesmoComUmaskZero)
 
 TEST(ScriptPrivado, PastaAbertaAosOutrosEFechadaDeNovo)
 {
-    PastaDeExecucao execucao;
+    TPastaScripts execucao;
     const QString pasta = execucao.Pasta.path() + "/tavor";
     ASSERT_EQ(::mkdir(QFile::encodeName(pasta).constData(), 0777), 0);
     ::chmod(QFile::encodeName(pasta).constData(), 0777);
@@ -98,7 +77,7 @@ TEST(ScriptPrivado, PastaAbertaAosOutrosEFechadaDeNovo)
 
 TEST(ScriptPrivado, RecusaLinkEPastaDeOutroUsuario)
 {
-    PastaDeExecucao execucao;
+    TPastaScripts execucao;
     QTemporaryDir alheia;
     const QString pasta = execucao.Pasta.path() + "/tavor";
     ASSERT_TRUE(QFile::link(alheia.path(), pasta));
@@ -116,7 +95,7 @@ TEST(ScriptPrivado, RecusaLinkEPastaDeOutroUsuario)
 
 TEST(ScriptPrivado, NuncaReaproveitaUmArquivo)
 {
-    PastaDeExecucao execucao;
+    TPastaScripts execucao;
     QStringList caminhos;
     for (int i = 0; i < 20; ++i)
         caminhos << GravaScriptPrivado([i](const QString&) { return QStringList{QString::number(i)}; });
