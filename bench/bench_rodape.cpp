@@ -120,8 +120,9 @@ void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
 {
     TContaQuadros contador;
     p_Rodape->installEventFilter(&contador);
-    const std::optional<qint64> pidX = QGuiApplication::platformName() == "xcb" ? PidServidorX() : std::nullopt;
-    const std::optional<double> xInicio = pidX ? SegundosDeCpuDe(*pidX) : std::nullopt;
+    // 0: no X server to measure.
+    const qint64 pidX = QGuiApplication::platformName() == "xcb" ? PidServidorX().value_or(0) : 0;
+    const std::optional<double> xInicio = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
     const double inicio = SegundosDeCpu();
     QElapsedTimer relogio;
     relogio.start();
@@ -133,7 +134,7 @@ void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
     p_Rodape->removeEventFilter(&contador);
     std::printf("%-9s %-38s %5.1f s  process %6.3f %% of a core  %6.1f frames/s", qPrintable(QGuiApplication::platformName()),
                 p_Caso, decorrido, 100.0 * cpu / decorrido, contador.Quadros / decorrido);
-    const std::optional<double> xFim = pidX ? SegundosDeCpuDe(*pidX) : std::nullopt;
+    const std::optional<double> xFim = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
     if (xInicio && xFim)
         std::printf("  X server %6.3f %% of a core", 100.0 * (*xFim - *xInicio) / decorrido);
     std::printf("\n");

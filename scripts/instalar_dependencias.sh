@@ -5,7 +5,7 @@ pacotes=(
   cmake g++ pkg-config procps
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libzip-dev libcurl4-openssl-dev python3-aiosmtpd openssl
+  libzip-dev libcurl4-openssl-dev libsodium-dev python3-aiosmtpd openssl
   libespeak-ng-dev espeak-ng-data
   googletest libgtest-dev libbenchmark-dev xvfb
   fonts-liberation fonts-dejavu-core fonts-crosextra-caladea

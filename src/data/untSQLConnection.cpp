@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -412,6 +413,99 @@ void TTransacaoEscrita::Executa(const QString& p_SQL)
     try {
         FConexao.FAnexo->Anexo->execute(&st, static_cast<ITransaction*>(FTransacao), 0, sql.constData(),
                                         SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    } catch (const FbException& e) {
+        FConexao.LancaErro(e.getStatus());
+    }
+}
+
+namespace {
+
+// Writes one parameter value into the statement's input buffer.
+void PreencheParametro(ThrowStatusWrapper& st, IAttachment* p_Anexo, ITransaction* p_Transacao,
+                       IMessageMetadata* p_Meta, unsigned p_Indice, const QVariant& p_Valor,
+                       const QByteArray& p_Codec, unsigned char* p_Buffer)
+{
+    short nulo = p_Valor.isValid() ? 0 : -1;
+    std::memcpy(p_Buffer + p_Meta->getNullOffset(&st, p_Indice), &nulo, sizeof nulo);
+    if (nulo)
+        return;
+    unsigned char* dado = p_Buffer + p_Meta->getOffset(&st, p_Indice);
+    const unsigned tamanho = p_Meta->getLength(&st, p_Indice);
+    const bool binario = p_Valor.typeId() == QMetaType::QByteArray;
+    const QByteArray bytes = binario ? p_Valor.toByteArray()
+                                     : QStringEncoder(p_Codec.constData()).encode(p_Valor.toString());
+    switch (p_Meta->getType(&st, p_Indice) & ~1u) {
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        TLiberador<IBlob> blob{p_Anexo->createBlob(&st, p_Transacao, &id, 0, nullptr)};
+        constexpr qsizetype Segmento = 32768;
+        for (qsizetype feito = 0; feito < bytes.size(); feito += Segmento)
+            blob->putSegment(&st, unsigned(std::min(Segmento, bytes.size() - feito)), bytes.constData() + feito);
+        blob->close(&st);
+        blob.p = nullptr;
+        std::memcpy(dado, &id, sizeof id);
+        return;
+    }
+    case SQL_VARYING: {
+        if (unsigned(bytes.size()) > tamanho)
+            throw EDatabaseError(QString("Valor longo demais para o parâmetro %1").arg(p_Indice + 1));
+        const unsigned short comprimento = static_cast<unsigned short>(bytes.size());
+        std::memcpy(dado, &comprimento, sizeof comprimento);
+        std::memcpy(dado + sizeof comprimento, bytes.constData(), comprimento);
+        return;
+    }
+    case SQL_TEXT:
+        if (unsigned(bytes.size()) > tamanho)
+            throw EDatabaseError(QString("Valor longo demais para o parâmetro %1").arg(p_Indice + 1));
+        std::memset(dado, ' ', tamanho);
+        std::memcpy(dado, bytes.constData(), size_t(bytes.size()));
+        return;
+    case SQL_SHORT: {
+        const ISC_SHORT valor = ISC_SHORT(p_Valor.toLongLong());
+        std::memcpy(dado, &valor, sizeof valor);
+        return;
+    }
+    case SQL_LONG: {
+        const ISC_LONG valor = ISC_LONG(p_Valor.toLongLong());
+        std::memcpy(dado, &valor, sizeof valor);
+        return;
+    }
+    case SQL_INT64: {
+        const ISC_INT64 valor = p_Valor.toLongLong();
+        std::memcpy(dado, &valor, sizeof valor);
+        return;
+    }
+    default:
+        throw EDatabaseError(QString("Tipo sem suporte no parâmetro %1").arg(p_Indice + 1));
+    }
+}
+
+} // namespace
+
+void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros)
+{
+    if (!FTransacao || !FConexao.FAnexo || !FConexao.FAnexo->Anexo)
+        throw EDatabaseError("Transação encerrada");
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    IAttachment* anexo = FConexao.FAnexo->Anexo;
+    auto* transacao = static_cast<ITransaction*>(FTransacao);
+    const QByteArray codec = FConexao.FAnexo->Codec;
+    const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
+    try {
+        TLiberador<IStatement> comando{anexo->prepare(&st, transacao, 0, sql.constData(), SQL_DIALECT_V6, 0)};
+        TLiberador<IMessageMetadata> meta{comando->getInputMetadata(&st)};
+        if (meta->getCount(&st) != unsigned(p_Parametros.size()))
+            throw EDatabaseError(QString("O comando espera %1 parâmetros e recebeu %2")
+                                     .arg(meta->getCount(&st))
+                                     .arg(p_Parametros.size()));
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        for (unsigned i = 0; i < unsigned(p_Parametros.size()); ++i)
+            PreencheParametro(st, anexo, transacao, meta.p, i, p_Parametros[qsizetype(i)], codec, buffer.data());
+        comando->execute(&st, transacao, meta.p, buffer.data(), nullptr, nullptr);
+        comando->free(&st);
+        comando.p = nullptr;
     } catch (const FbException& e) {
         FConexao.LancaErro(e.getStatus());
     }

@@ -83,6 +83,10 @@ public:
 
     // Throws EDatabaseError; the transaction stays open for the caller to end.
     void Executa(const QString& p_SQL);
+    // The same with values for the statement's "?" markers, in order: text
+    // (QString), integers, binary data (QByteArray, for BLOB columns too);
+    // an invalid QVariant is NULL.
+    void Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros);
     void Confirma();
     void Desfaz();
     bool Ativa() const { return FTransacao != nullptr; }

@@ -12,6 +12,7 @@
 #include "diagnostics/untLog.h"
 #include "platform/Sistema.h"
 #include "platform/Vcl.h"
+#include "update/untAtualizacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -312,11 +313,14 @@ void TFrmPrincipal::FormShow()
 
     FDataServidor = DMClient->RetornaData_Servidor(0, true);
 
+    if (AtualizaSeHouverNovaVersao(*DMClient)) {
+        // The update's script replaces the program once this copy has ended.
+        gv_AtivaForm = false;
+        gv_FinalizarSistema = true;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
     const TInfoConexao& info = TInfoConexao::GetInstance();
-    // The comparison with the running version, and the update it may start,
-    // come with the module update.
-    const QString registrada = DMClient->RetornaUltimaVersaoModulo(info.NomeExecutavel);
-    GravaLog("Versão em execução: " + info.VersaoSistema + "   Versão registrada: " + registrada, info.LogAtivo);
 
     GravaLog("FrmPrincipal.FormShow Obter parâmetros do Cartório - Inicio", info.LogAtivo);
     TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao, FDataServidor);

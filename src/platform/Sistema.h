@@ -30,7 +30,9 @@ public:
     // Starts the file playing and returns at once; a missing file beeps.
     virtual void TocaSom(const QString& p_Arquivo);
     virtual void MoveCursor(const QPoint& p_Ponto);
-    // Starts a program detached in its own session; false when it did not start.
+    // Starts a program detached in its own session, with only standard input,
+    // output and error open (on /dev/null) and default signal handling; a
+    // bare name is looked up in PATH. False when it did not start.
     virtual bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
                                  const QString& p_Pasta);
     // Sets the workstation clock; false when the system refused.

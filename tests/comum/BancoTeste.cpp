@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,18 @@ QProcessEnvironment AmbientePrograma()
     return ambiente;
 }
 
+QList<qint64> ProcessosDe(const QString& p_Caminho)
+{
+    QList<qint64> ids;
+    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 id = nome.toLongLong(&numero);
+        if (numero && QFileInfo("/proc/" + nome + "/exe").symLinkTarget() == p_Caminho)
+            ids << id;
+    }
+    return ids;
+}
+
 TConexao::TConexao(const QString& p_Banco, const QString& p_Senha)
 {
     FConexao.Params = {"Database=" + p_Banco, "User_Name=SYSDBA",
@@ -150,9 +163,35 @@ void TConexao::Executa(const QStringList& p_Comandos)
     FConexao.ExecutaEmTransacao(p_Comandos);
 }
 
+void TConexao::Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros)
+{
+    TTransacaoEscrita transacao(FConexao);
+    transacao.Executa(p_SQL, p_Parametros);
+    transacao.Confirma();
+}
+
 TResultado TConexao::Consulta(const QString& p_SQL)
 {
     return FConexao.Consulta(p_SQL);
+}
+
+QStringList DadosEscritorio()
+{
+    return {
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (1, 'MESA01', 'PN', '01', 'Mesa')",
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (2, 'MESA02', 'PN', ' 123 ', '  Guichê ')",
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (3, 'MESA03', 'PN', NULL, NULL)",
+        "INSERT INTO PARAMETRO_ROZERERO (CODPARAMETRO, TEMPOSENHA) VALUES (1, 1)",
+        "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO, CODIBGE, PAIS, CODIGOSIAFI) "
+            "VALUES (1, 'X', 'SP', '1', 'BRASIL', '1')",
+        "INSERT INTO ROZERERO (CODROZERERO, NOME, CNPJ, ENDERECO, NUMEROPREDIO, BAIRRO, CEP, TITULAR, "
+            "CARGOTITULAR, OFICIALEMEXERCICIO, OFICIONOTAS, REGISTROIMOVEIS, REGISTROTITULOS, REGISTROCIVIL, "
+            "PROTESTO, CODSERVENTIA) VALUES (1, '2º Tabelionato de Notas', '1', 'R', '1', 'B', '1', 'T', 'C', "
+            "'T', 'S', 'N', 'N', 'N', 'N', '1')",
+    };
 }
 
 QString InsereSenha(int p_Codigo, const QString& p_Sigla, int p_Numero, int p_Preferencial, const QString& p_Status,

@@ -40,6 +40,8 @@ void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QSt
 QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome);
 // The environment such a program runs in: offscreen, its own Firebird root.
 QProcessEnvironment AmbientePrograma();
+// The processes running the executable at p_Caminho.
+QList<qint64> ProcessosDe(const QString& p_Caminho);
 
 // A connection of the test's own, for preparing and checking rows.
 class TConexao
@@ -48,11 +50,17 @@ public:
     explicit TConexao(const QString& p_Banco, const QString& p_Senha = QString());
     void Executa(const QString& p_SQL);
     void Executa(const QStringList& p_Comandos);
+    // One statement with values for its "?" markers (binary data for BLOBs).
+    void Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros);
     TResultado Consulta(const QString& p_SQL);
 
 private:
     TSQLConnection FConexao;
 };
+
+// The rows a display needs to start: three desks, the office with its city
+// and its parameters (a pause of 1 s per ticket).
+QStringList DadosEscritorio();
 
 // An INSERT of one ticket of today (or p_Data as yyyy-MM-dd).
 QString InsereSenha(int p_Codigo, const QString& p_Sigla, int p_Numero, int p_Preferencial, const QString& p_Status,

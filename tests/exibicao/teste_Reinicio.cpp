@@ -12,23 +12,6 @@
 
 #include <csignal>
 
-namespace {
-
-// Processes running the executable at p_Caminho.
-QList<qint64> ProcessosDe(const QString& p_Caminho)
-{
-    QList<qint64> ids;
-    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numero = false;
-        const qint64 id = nome.toLongLong(&numero);
-        if (numero && QFileInfo("/proc/" + nome + "/exe").symLinkTarget() == p_Caminho)
-            ids << id;
-    }
-    return ids;
-}
-
-} // namespace
-
 TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
 {
     if (!BancoTeste::ServidorDisponivel())
@@ -58,7 +41,7 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     while (relogio.elapsed() < 40000) {
         if (!QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
             scriptVisto = true;
-        novos = ProcessosDe(executavel);
+        novos = BancoTeste::ProcessosDe(executavel);
         novos.removeAll(antigo);
         if (!novos.isEmpty() && exibicao.state() == QProcess::NotRunning
             && QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
@@ -66,7 +49,7 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
         QTest::qWait(20);
     }
     const bool servidorDeVolta = BancoTeste::IniciaServidor();
-    for (qint64 id : ProcessosDe(executavel))
+    for (qint64 id : BancoTeste::ProcessosDe(executavel))
         ::kill(pid_t(id), SIGKILL);
 
     EXPECT_TRUE(scriptVisto);
