@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 using namespace Firebird;
 
@@ -118,10 +119,10 @@ void TSQLConnection::LancaErro(const void* p_Status)
     long codigo = 0;
     if (erros && erros[0] == isc_arg_gds)
         codigo = long(erros[1]);
-    if (EhErroDeConexaoPerdida(codigo) && FAnexo && FAnexo->Anexo) {
+    if (EhErroDeConexaoPerdida(codigo)) {
         // The attachment is dead: drop it so that the next query attaches again.
-        FAnexo->Anexo->release();
-        FAnexo->Anexo = nullptr;
+        if (IAttachment* anexo = TiraAnexo())
+            anexo->release();
     }
     QString mensagem = QString::fromLocal8Bit(texto).trimmed();
     mensagem.replace('\n', "\r\n");
@@ -154,9 +155,11 @@ void TSQLConnection::Open()
         TLiberador<IProvider> liberaProvedor{provedor};
         IAttachment* anexo = provedor->attachDatabase(&st, banco.constData(), dpb->getBufferLength(&st),
                                                       dpb->getBuffer(&st));
-        FAnexo = std::make_unique<TAnexo>();
-        FAnexo->Anexo = anexo;
-        FAnexo->Codec = codec;
+        auto novo = std::make_unique<TAnexo>();
+        novo->Anexo = anexo;
+        novo->Codec = codec;
+        std::lock_guard travaAnexo(FTravaAnexo);
+        FAnexo = std::move(novo);
     } catch (const FbException& e) {
         LancaErro(e.getStatus());
     }
@@ -165,19 +168,37 @@ void TSQLConnection::Open()
 void TSQLConnection::Close()
 {
     std::lock_guard trava(FTrava);
-    if (!FAnexo || !FAnexo->Anexo)
+    IAttachment* anexo = TiraAnexo();
+    if (!anexo)
         return;
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
-    IAttachment* anexo = FAnexo->Anexo;
-    FAnexo->Anexo = nullptr;
     try {
         anexo->detach(&st);
     } catch (const FbException&) {
         // A connection that is already broken cannot be detached: just let go.
         anexo->release();
     }
+}
+
+IAttachment* TSQLConnection::TiraAnexo()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (!FAnexo)
+        return nullptr;
+    return std::exchange(FAnexo->Anexo, nullptr);
+}
+
+void TSQLConnection::Interrompe()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (!FAnexo || !FAnexo->Anexo)
+        return;
+    IStatus* status = Master()->getStatus();
+    CheckStatusWrapper verifica(status);
+    FAnexo->Anexo->cancelOperation(&verifica, fb_cancel_abort);
+    status->dispose();
 }
 
 void TSQLConnection::GaranteAberta()
@@ -373,6 +394,35 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
         LancaErro(e.getStatus());
     }
     return resultado;
+}
+
+void TSQLConnection::Verifica()
+{
+    std::lock_guard trava(FTrava);
+    GaranteAberta();
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    try {
+        FAnexo->Anexo->ping(&st);
+    } catch (const FbException& e) {
+        LancaErro(e.getStatus());
+    }
+}
+
+IEvents* TSQLConnection::RegistraEventos(IEventCallback* p_Retorno, const QByteArray& p_Bloco)
+{
+    std::lock_guard trava(FTrava);
+    GaranteAberta();
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    try {
+        return FAnexo->Anexo->queEvents(&st, p_Retorno, unsigned(p_Bloco.size()),
+                                        reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
+    } catch (const FbException& e) {
+        LancaErro(e.getStatus());
+    }
 }
 
 void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)
