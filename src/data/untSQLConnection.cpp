@@ -396,7 +396,8 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
     return resultado;
 }
 
-void TSQLConnection::Verifica()
+template <typename TChamada>
+auto TSQLConnection::NoAnexo(TChamada p_Chamada)
 {
     std::lock_guard trava(FTrava);
     GaranteAberta();
@@ -404,25 +405,23 @@ void TSQLConnection::Verifica()
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
     try {
-        FAnexo->Anexo->ping(&st);
+        return p_Chamada(st, FAnexo->Anexo);
     } catch (const FbException& e) {
         LancaErro(e.getStatus());
     }
 }
 
+void TSQLConnection::Verifica()
+{
+    NoAnexo([](ThrowStatusWrapper& st, IAttachment* anexo) { anexo->ping(&st); });
+}
+
 IEvents* TSQLConnection::RegistraEventos(IEventCallback* p_Retorno, const QByteArray& p_Bloco)
 {
-    std::lock_guard trava(FTrava);
-    GaranteAberta();
-    IStatus* status = Master()->getStatus();
-    ThrowStatusWrapper st(status);
-    TLiberador<IStatus> liberaStatus{status};
-    try {
-        return FAnexo->Anexo->queEvents(&st, p_Retorno, unsigned(p_Bloco.size()),
-                                        reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
-    } catch (const FbException& e) {
-        LancaErro(e.getStatus());
-    }
+    return NoAnexo([&](ThrowStatusWrapper& st, IAttachment* anexo) {
+        return anexo->queEvents(&st, p_Retorno, unsigned(p_Bloco.size()),
+                                reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
+    });
 }
 
 void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)

@@ -82,6 +82,10 @@ private:
     struct TAnexo;
     void GaranteAberta();
     [[noreturn]] void LancaErro(const void* p_Status);
+    // Runs p_Chamada(status wrapper, attachment) on the open attachment, with
+    // Firebird's errors raised as for a query.
+    template <typename TChamada>
+    auto NoAnexo(TChamada p_Chamada);
     // Takes the attachment out of the wrapper, for the caller to end.
     Firebird::IAttachment* TiraAnexo();
 
