@@ -199,7 +199,8 @@ private:
             FContagem = contagem;
             Ativa();
         } else if (*contagem != *FContagem) {
-            FEstado->Postagens += *contagem - *FContagem;
+            if (*contagem > *FContagem)
+                FEstado->Postagens += *contagem - *FContagem;
             FContagem = contagem;
             Avisa();
         }

@@ -44,9 +44,11 @@ public:
     // class's thread, and made again after it is lost). Without the trigger
     // in the database nothing is ever posted and nothing fails.
     void Inicia();
-    // Cancels the registration, detaches and ends the thread. Returns within
-    // milliseconds, unless an attach to an unreachable server is under way,
-    // which it waits for (at most the connect timeout).
+    // Cancels the registration, detaches and ends the thread; not from
+    // p_AoChamar. Returns within milliseconds; when the server stopped
+    // answering, the attachment is broken off after 0.3 s. Only an attach
+    // under way to an unreachable server is waited for (at most the connect
+    // timeout).
     void Para();
     // Whether postings reach this object now (registered and armed).
     bool Registrado() const;
