@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 using namespace Firebird;
 
@@ -119,10 +120,10 @@ void TSQLConnection::LancaErro(const void* p_Status)
     long codigo = 0;
     if (erros && erros[0] == isc_arg_gds)
         codigo = long(erros[1]);
-    if (EhErroDeConexaoPerdida(codigo) && FAnexo && FAnexo->Anexo) {
+    if (EhErroDeConexaoPerdida(codigo)) {
         // The attachment is dead: drop it so that the next query attaches again.
-        FAnexo->Anexo->release();
-        FAnexo->Anexo = nullptr;
+        if (IAttachment* anexo = TiraAnexo())
+            anexo->release();
     }
     QString mensagem = QString::fromLocal8Bit(texto).trimmed();
     mensagem.replace('\n', "\r\n");
@@ -155,9 +156,11 @@ void TSQLConnection::Open()
         TLiberador<IProvider> liberaProvedor{provedor};
         IAttachment* anexo = provedor->attachDatabase(&st, banco.constData(), dpb->getBufferLength(&st),
                                                       dpb->getBuffer(&st));
-        FAnexo = std::make_unique<TAnexo>();
-        FAnexo->Anexo = anexo;
-        FAnexo->Codec = codec;
+        auto novo = std::make_unique<TAnexo>();
+        novo->Anexo = anexo;
+        novo->Codec = codec;
+        std::lock_guard travaAnexo(FTravaAnexo);
+        FAnexo = std::move(novo);
     } catch (const FbException& e) {
         LancaErro(e.getStatus());
     }
@@ -166,19 +169,37 @@ void TSQLConnection::Open()
 void TSQLConnection::Close()
 {
     std::lock_guard trava(FTrava);
-    if (!FAnexo || !FAnexo->Anexo)
+    IAttachment* anexo = TiraAnexo();
+    if (!anexo)
         return;
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
-    IAttachment* anexo = FAnexo->Anexo;
-    FAnexo->Anexo = nullptr;
     try {
         anexo->detach(&st);
     } catch (const FbException&) {
         // A connection that is already broken cannot be detached: just let go.
         anexo->release();
     }
+}
+
+IAttachment* TSQLConnection::TiraAnexo()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (!FAnexo)
+        return nullptr;
+    return std::exchange(FAnexo->Anexo, nullptr);
+}
+
+void TSQLConnection::Interrompe()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (!FAnexo || !FAnexo->Anexo)
+        return;
+    IStatus* status = Master()->getStatus();
+    CheckStatusWrapper verifica(status);
+    FAnexo->Anexo->cancelOperation(&verifica, fb_cancel_abort);
+    status->dispose();
 }
 
 void TSQLConnection::GaranteAberta()
@@ -374,6 +395,34 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
         LancaErro(e.getStatus());
     }
     return resultado;
+}
+
+template <typename TChamada>
+auto TSQLConnection::NoAnexo(TChamada p_Chamada)
+{
+    std::lock_guard trava(FTrava);
+    GaranteAberta();
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    try {
+        return p_Chamada(st, FAnexo->Anexo);
+    } catch (const FbException& e) {
+        LancaErro(e.getStatus());
+    }
+}
+
+void TSQLConnection::Verifica()
+{
+    NoAnexo([](ThrowStatusWrapper& st, IAttachment* anexo) { anexo->ping(&st); });
+}
+
+IEvents* TSQLConnection::RegistraEventos(IEventCallback* p_Retorno, const QByteArray& p_Bloco)
+{
+    return NoAnexo([&](ThrowStatusWrapper& st, IAttachment* anexo) {
+        return anexo->queEvents(&st, p_Retorno, unsigned(p_Bloco.size()),
+                                reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
+    });
 }
 
 void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)

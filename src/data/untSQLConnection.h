@@ -21,6 +21,12 @@ struct TResultado
 
 class TTransacaoEscrita;
 
+namespace Firebird {
+class IAttachment;
+class IEventCallback;
+class IEvents;
+} // namespace Firebird
+
 class TSQLConnection
 {
     friend class TTransacaoEscrita;
@@ -57,6 +63,17 @@ public:
     // which is then thrown.
     void ExecutaEmTransacao(const QStringList& p_Comandos);
 
+    // Asks the engine whether the attachment still works; throws
+    // EDatabaseError when it does not (a lost one is let go, as after a query).
+    void Verifica();
+    // Registers p_Retorno for the events of an event parameter block; the
+    // caller releases (or cancels) what it gets. Throws EDatabaseError.
+    Firebird::IEvents* RegistraEventos(Firebird::IEventCallback* p_Retorno, const QByteArray& p_Bloco);
+    // From any thread: breaks off the attachment, so that a call another
+    // thread waits in (on a server that stopped answering) fails at once with
+    // a network error. Nothing happens when not attached.
+    void Interrompe();
+
     // Held by callers that must run several steps on this attachment without
     // another thread between them.
     std::recursive_mutex& Trava() { return FTrava; }
@@ -65,8 +82,17 @@ private:
     struct TAnexo;
     void GaranteAberta();
     [[noreturn]] void LancaErro(const void* p_Status);
+    // Runs p_Chamada(status wrapper, attachment) on the open attachment, with
+    // Firebird's errors raised as for a query.
+    template <typename TChamada>
+    auto NoAnexo(TChamada p_Chamada);
+    // Takes the attachment out of the wrapper, for the caller to end.
+    Firebird::IAttachment* TiraAnexo();
 
     mutable std::recursive_mutex FTrava;
+    // Held while the attachment pointer changes and while Interrompe uses it:
+    // Interrompe never waits for FTrava.
+    std::mutex FTravaAnexo;
     std::unique_ptr<TAnexo> FAnexo;
 };
 

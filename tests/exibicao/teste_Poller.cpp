@@ -174,7 +174,8 @@ TEST_F(Poller, ParadaDuranteAPausaNaoMostraOutraSenha)
 TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
 {
     // The first query fails (no table yet); once it exists, polling finds the call.
-    Conexao->Executa(QStringList{"DROP INDEX IX_ATEND_SENHA_DATA_STATUS", "DROP INDEX UQ_ATEND_SENHA_NUMERO"});
+    Conexao->Executa(QStringList{"DROP TRIGGER TRG_ATEND_SENHA_CHAMADA", "DROP INDEX IX_ATEND_SENHA_DATA_STATUS",
+                                 "DROP INDEX UQ_ATEND_SENHA_NUMERO"});
     Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS TO STATUS_ANTIGO");
     AbreJanela();
     ASSERT_FALSE(MensagensRecebidas().empty());
