@@ -1,5 +1,7 @@
 #include "Sistema.h"
 
+#include "PastaDados.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -42,7 +44,12 @@ void TSistema::Substitui(TSistema* p_Sistema)
 
 QString TSistema::PastaExecutavel()
 {
-    return QCoreApplication::applicationDirPath() + '/';
+    static const QString pasta = [] {
+        const QString executavel = QCoreApplication::applicationDirPath() + '/';
+        const QString dados = PastaDadosInstalada(executavel);
+        return dados.isEmpty() ? executavel : dados;
+    }();
+    return pasta;
 }
 
 QString TSistema::CaminhoExecutavel()

@@ -21,7 +21,9 @@ public:
     // Takes ownership; nullptr restores the real services.
     static void Substitui(TSistema* p_Sistema);
 
-    // The folder of the running executable, ending in "/".
+    // The program's folder, ending in "/": where it keeps its settings, log
+    // and temporary files. The folder of the running executable, unless its
+    // installation names a data folder (PastaDados.h).
     virtual QString PastaExecutavel();
     // The full path of the running executable.
     virtual QString CaminhoExecutavel();
