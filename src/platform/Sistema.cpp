@@ -20,6 +20,8 @@
 #include <ctime>
 #include <memory>
 
+#include <sys/timex.h>
+
 namespace {
 
 std::unique_ptr<TSistema>& Atual()
@@ -105,9 +107,20 @@ bool TSistema::IniciaDestacado(const QString& p_Programa, const QStringList& p_A
 
 bool TSistema::AjustaRelogio(const QDateTime& p_Momento)
 {
+    const qint64 ms = p_Momento.toMSecsSinceEpoch();
     timespec momento{};
-    momento.tv_sec = time_t(p_Momento.toSecsSinceEpoch());
+    momento.tv_sec = time_t(ms / 1000);
+    momento.tv_nsec = long(ms % 1000) * 1000000L;
     return clock_settime(CLOCK_REALTIME, &momento) == 0;
+}
+
+bool TSistema::RelogioSincronizadoPelaRede()
+{
+    // The kernel's own flag, which every network-time daemon keeps; reading it
+    // (no mode bits set) needs no privilege.
+    timex estado{};
+    const int situacao = adjtimex(&estado);
+    return situacao != -1 && situacao != TIME_ERROR && !(estado.status & STA_UNSYNC);
 }
 
 void TSistema::AvisoErro(const QString& p_Texto, const QString& p_Titulo)

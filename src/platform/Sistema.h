@@ -35,8 +35,12 @@ public:
     // Starts a program detached in its own session; false when it did not start.
     virtual bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
                                  const QString& p_Pasta);
-    // Sets the workstation clock; false when the system refused.
+    // Sets the workstation clock, to the millisecond; false when the system
+    // refused.
     virtual bool AjustaRelogio(const QDateTime& p_Momento);
+    // True when network time (chrony, ntpd, systemd-timesyncd) keeps the
+    // clock synchronised.
+    virtual bool RelogioSincronizadoPelaRede();
     // A plain system message box with an error icon, shown before any window.
     virtual void AvisoErro(const QString& p_Texto, const QString& p_Titulo);
     // A plain system message box with the information icon.
