@@ -8,9 +8,13 @@
 # The display writes its settings, log and TEMP in its own folder, or in the
 # data folder named at install time:
 #   TAVOR_PASTA_DADOS=/var/lib/tavor cmake --install build
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+# A build folder configured before this default existed holds CMake's own
+# /usr/local: it gets the default once too.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
+   OR (NOT DEFINED TAVOR_PREFIXO_PADRAO AND CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
   set(CMAKE_INSTALL_PREFIX "/opt/tavor" CACHE PATH "Where cmake --install puts the programs" FORCE)
 endif()
+set(TAVOR_PREFIXO_PADRAO ON CACHE INTERNAL "The install prefix's default has been applied")
 set(TAVOR_INSTALA_PROGRAMA "lib/tavor")
 set(TAVOR_INSTALA_BANCO "share/tavor/db")
 set(TAVOR_PACOTE "tavor-monitor-senha")

@@ -134,6 +134,9 @@ TEST_F(Pacote, ProgramasRodamDaArvoreDesempacotada)
     const QString raiz = Pasta->filePath("raiz");
     ASSERT_EQ(Executa("dpkg-deb", {"-x", Deb, raiz}).Codigo, 0);
     const QString programa = raiz + "/usr/lib/tavor";
+    QFile sessao(raiz + "/usr/share/xsessions/tavor_painel.desktop");
+    ASSERT_TRUE(sessao.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sessao.readAll().contains("\nExec=/usr/lib/tavor/tavor_painel\n"));
     QFile instalacao(programa + "/TAVOR_INSTALACAO.INI");
     ASSERT_TRUE(instalacao.open(QIODevice::ReadOnly));
     EXPECT_EQ(instalacao.readAll(), "[INSTALACAO]\r\nPASTA_DADOS=/var/lib/tavor\r\n");
