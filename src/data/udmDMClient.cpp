@@ -1,5 +1,6 @@
 #include "udmDMClient.h"
 
+#include "untAcertoRelogio.h"
 #include "untInfoConexao.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 TSQLConnection* gv_SQLConnection = nullptr;
 
@@ -99,9 +101,15 @@ auto TDMClient::Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>(
 
 TDateTime TDMClient::DataHoraDoServidor(bool p_AtualizaMaquinaLocal)
 {
-    const TDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
+    // The reading ages while the module and its connections are freed.
+    QElapsedTimer desdeALeitura;
+    const TDateTime momento = Proxy([&](TDMServer& s) {
+        const TDateTime lido = s.RetornaData_HoraServidor();
+        desdeALeitura.start();
+        return lido;
+    });
     if (p_AtualizaMaquinaLocal)
-        TSistema::Instancia().AjustaRelogio(TDateTimeParaDataHora(momento));
+        AcertaRelogioPeloServidor(TDateTimeParaDataHora(momento).addMSecs(desdeALeitura.elapsed()));
     return momento;
 }
 

@@ -1,5 +1,7 @@
 #include "Sistema.h"
 
+#include "PastaDados.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -23,6 +25,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+
+#include <sys/timex.h>
 
 namespace {
 
@@ -83,7 +87,12 @@ void TSistema::Substitui(TSistema* p_Sistema)
 
 QString TSistema::PastaExecutavel()
 {
-    return QCoreApplication::applicationDirPath() + '/';
+    static const QString pasta = [] {
+        const QString executavel = QCoreApplication::applicationDirPath() + '/';
+        const QString dados = PastaDadosInstalada(executavel);
+        return dados.isEmpty() ? executavel : dados;
+    }();
+    return pasta;
 }
 
 QString TSistema::CaminhoExecutavel()
@@ -174,9 +183,20 @@ bool TSistema::IniciaDestacado(const QString& p_Programa, const QStringList& p_A
 
 bool TSistema::AjustaRelogio(const QDateTime& p_Momento)
 {
+    const qint64 ms = p_Momento.toMSecsSinceEpoch();
     timespec momento{};
-    momento.tv_sec = time_t(p_Momento.toSecsSinceEpoch());
+    momento.tv_sec = time_t(ms / 1000);
+    momento.tv_nsec = long(ms % 1000) * 1000000L;
     return clock_settime(CLOCK_REALTIME, &momento) == 0;
+}
+
+bool TSistema::RelogioSincronizadoPelaRede()
+{
+    // The kernel's own flag, which every network-time daemon keeps; reading it
+    // (no mode bits set) needs no privilege.
+    timex estado{};
+    const int situacao = adjtimex(&estado);
+    return situacao != -1 && situacao != TIME_ERROR && !(estado.status & STA_UNSYNC);
 }
 
 void TSistema::AvisoErro(const QString& p_Texto, const QString& p_Titulo)

@@ -21,7 +21,9 @@ public:
     // Takes ownership; nullptr restores the real services.
     static void Substitui(TSistema* p_Sistema);
 
-    // The folder of the running executable, ending in "/".
+    // The program's folder, ending in "/": where it keeps its settings, log
+    // and temporary files. The folder of the running executable, unless its
+    // installation names a data folder (PastaDados.h).
     virtual QString PastaExecutavel();
     // The full path of the running executable.
     virtual QString CaminhoExecutavel();
@@ -35,8 +37,12 @@ public:
     // bare name is looked up in PATH. False when it did not start.
     virtual bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
                                  const QString& p_Pasta);
-    // Sets the workstation clock; false when the system refused.
+    // Sets the workstation clock, to the millisecond; false when the system
+    // refused.
     virtual bool AjustaRelogio(const QDateTime& p_Momento);
+    // True when network time (chrony, ntpd, systemd-timesyncd) keeps the
+    // clock synchronised.
+    virtual bool RelogioSincronizadoPelaRede();
     // A plain system message box with an error icon, shown before any window.
     virtual void AvisoErro(const QString& p_Texto, const QString& p_Titulo);
     // A plain system message box with the information icon.

@@ -49,7 +49,7 @@ bool TSistemaTeste::AjustaRelogio(const QDateTime& p_Momento)
 {
     std::lock_guard trava(Trava);
     Relogios << p_Momento;
-    return true;
+    return AceitaRelogio;
 }
 
 void TSistemaTeste::AvisoErro(const QString& p_Texto, const QString& p_Titulo)

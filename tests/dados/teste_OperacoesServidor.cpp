@@ -94,10 +94,16 @@ TEST_F(OperacoesServidor, ConfiguracaoEVersao)
 
 TEST_F(OperacoesServidor, DataDoServidorAcertaORelogio)
 {
+    // A workstation an hour behind is set to the server's time.
+    (*Sistema)->AgoraFixo = QDateTime::currentDateTime().addSecs(-3600);
     const TDateTime data = DMClient->RetornaData_Servidor(0, true);
     EXPECT_EQ(TDateTimeParaData(data), QDate::currentDate());
     ASSERT_EQ((*Sistema)->Relogios.size(), 1);
-    EXPECT_LT(std::abs((*Sistema)->Relogios.front().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LT(std::abs((*Sistema)->Relogios.front().msecsTo(QDateTime::currentDateTime())), 5000);
+    // In step with the server, it is left alone.
+    (*Sistema)->AgoraFixo = QDateTime();
+    DMClient->RetornaData_Servidor(0, true);
+    EXPECT_EQ((*Sistema)->Relogios.size(), 1);
     // With the database gone the fallback comes back and the clock is left alone.
     gv_BancoDados = Pasta.filePath("SUMIU.FDB");
     EXPECT_EQ(DMClient->RetornaData_Servidor(123, true), 123);

@@ -8,10 +8,31 @@
 #include "data/untSQLConnection.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/RaizFirebird.h"
+#include "platform/Sistema.h"
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
+
+// No windows here: the platform's plain message boxes go to standard error,
+// and a program that the platform ends (no connection file) has failed.
+class TSistemaSemJanelas : public TSistema
+{
+public:
+    void AvisoErro(const QString& p_Texto, const QString&) override { Escreve(p_Texto); }
+    void AvisoInformacao(const QString& p_Texto, const QString&) override { Escreve(p_Texto); }
+    [[noreturn]] void EncerraProcesso(int p_Codigo) override { std::_Exit(p_Codigo == 0 ? 1 : p_Codigo); }
+
+private:
+    static void Escreve(const QString& p_Texto)
+    {
+        std::fprintf(stderr, "tavor_mesa: %s\n", qPrintable(p_Texto));
+        std::fflush(stderr);
+    }
+};
 
 class TRelatorErroPadrao : public TRelatorMensagens
 {
@@ -38,13 +59,15 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication aplicacao(argc, argv);
+    TSistema::Substitui(new TSistemaSemJanelas);
     QTextStream saida(stdout);
     QTextStream erros(stderr);
     const QStringList argumentos = aplicacao.arguments().mid(1);
     if (int codigo = 0; TMesa::TrataAjuda(argumentos, saida, erros, codigo))
         return codigo;
 
-    PreparaRaizFirebird(QCoreApplication::applicationDirPath());
+    if (const QString aviso = PreparaRaizFirebird(QCoreApplication::applicationDirPath()); !aviso.isEmpty())
+        erros << "tavor_mesa: " << aviso << "\n";
     // No windows here: messages go to standard error, and any failure
     // reported makes the command fail.
     TRelatorErroPadrao relator(erros);
