@@ -1,8 +1,8 @@
 // One poll of the display — close, open and fetch today's called tickets —
 // on an office with 1,000,000 tickets over five years and 20 being called
-// today; on the embedded engine, and on the loopback server when
-// TAVOR_TESTE_SENHA_SERVIDOR names its SYSDBA password. Then the resident
-// memory after 100 and after 10,000 polls.
+// today; on the embedded engine, and on the private test server when its
+// variables are set (scripts/servidor_firebird.sh writes them to PASTA/ambiente).
+// Then the resident memory after 100 and after 10,000 polls.
 //
 // Usage: bench_consulta_senhas [--pasta DIR] [google benchmark flags]
 #include "ArgumentosBench.h"
@@ -159,12 +159,12 @@ int main(int argc, char** argv)
     })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
     std::unique_ptr<TConsulta> remoto;
+    const QString servidor = qEnvironmentVariable("TAVOR_TESTE_SERVIDOR");
     const QString senha = qEnvironmentVariable("TAVOR_TESTE_SENHA_SERVIDOR");
-    if (!senha.isEmpty()) {
-        const QString pastaServidor = "/tmp/tavor-bench-servidor";
-        QDir().mkpath(pastaServidor);
-        QFile::setPermissions(pastaServidor, QFileDevice::Permissions(0x7777));
-        const QString banco = Prepara("127.0.0.1:" + pastaServidor + "/BENCH.FDB", senha, pasta + "/BENCH-SERVIDOR.ok");
+    if (!servidor.isEmpty() && !senha.isEmpty()) {
+        // The server makes databases in its own folder only; the mark lives there too.
+        const QString arquivo = qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR") + "/bancos/BENCH.FDB";
+        const QString banco = Prepara(servidor + ":" + arquivo, senha, arquivo + ".ok");
         remoto = std::make_unique<TConsulta>(banco, senha);
         benchmark::RegisterBenchmark("consulta_senhas/servidor_loopback", [&](benchmark::State& estado) {
             for (auto _ : estado)

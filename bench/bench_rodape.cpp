@@ -1,118 +1,305 @@
-// The footer marquee's cost per frame at 1920 pixels wide, and the CPU the
-// whole display uses while idle (no calls, marquee at speed 30, step 1) over
-// 30 seconds at 1920 × 1080. Usage: bench_rodape [--segundos N] [google benchmark flags]
-#include "ArgumentosBench.h"
+// What the footer marquee costs at 1920 × 1080.
+//
+// 1. Google Benchmark: one step (the move and the frame it paints) of a
+//    1920-pixel-wide marquee.
+// 2. The CPU of this process, measured with getrusage over --segundos seconds
+//    of real, timer-driven running (speed 30, step 1, as the display's
+//    defaults): the marquee alone in a 1920 × 1080 window, scrolling and off
+//    (disabled, empty text, speed 0); then the whole idle display (its own
+//    embedded database, no calls) with the marquee scrolling and off. Under X
+//    the X server's CPU is printed beside it when its lock file names its pid.
+//
+// It runs under QT_QPA_PLATFORM (offscreen when unset); when it runs offscreen
+// and DISPLAY is set, it runs the CPU part once more as a child under X (xcb).
+//
+// Usage: bench_rodape [--segundos N] [google benchmark flags]
 #include "display/ALScrollingText.h"
 #include "display/ufrmPrincipal.h"
 #include "platform/RaizFirebird.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
-const char* const Uso = "Usage: bench_rodape [--segundos N] [google benchmark flags]\n"
-                        "  --segundos N  how long the idle display is measured (default 30)";
+const QString TextoLongo = "PEDIMOS SUA COMPREENSÃO! Entre os horários de 10h30min e 14h, nosso contingente de "
+                           "colaboradores é reduzido em razão do intervalo de almoço. Obrigado.";
 
-void Quadro(benchmark::State& p_Estado)
+// The display's footer at 1920 pixels wide (its font scaled as at 1080 lines).
+void PreparaRodape(TALScrollingText& p_Rodape)
 {
-    TALScrollingText rodape(nullptr, "rodape");
-    rodape.resize(1920, 33);
+    p_Rodape.resize(1920, 33);
     QFont fonte("Caladea");
     fonte.setPixelSize(33);
     fonte.setBold(true);
-    rodape.setFont(fonte);
-    rodape.SetTextDirection(TTextDirection::tdRightToLeft);
-    rodape.SetText("PEDIMOS SUA COMPREENSÃO! Entre os horários de 10h30min e 14h, nosso contingente de "
-                   "colaboradores é reduzido em razão do intervalo de almoço. Obrigado.");
+    p_Rodape.setFont(fonte);
+    p_Rodape.SetLayout(TTextLayout::tlBottom);
+    p_Rodape.SetTextDirection(TTextDirection::tdRightToLeft);
+    p_Rodape.SetText(TextoLongo);
+    p_Rodape.SetSpeed(30);
+    p_Rodape.SetPixelJump(1);
+}
+
+void PassoDoRodape(benchmark::State& p_Estado)
+{
+    TALScrollingText rodape(nullptr, "rodape");
+    PreparaRodape(rodape);
     QImage tela(1920, 33, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : p_Estado) {
-        rodape.Position -= 1;
-        if (rodape.Position <= 1920 - rodape.LarguraFaixa())
-            rodape.Position = 0;
-        rodape.Compoe(); // two block copies and the keyed draw
-        QPainter pintor(&tela);
-        pintor.drawImage(0, 0, rodape.Quadro());
+        rodape.Avanca();
+        rodape.render(&tela); // the frame the step asks for, through paintEvent
     }
 }
-BENCHMARK(Quadro)->Unit(benchmark::kMillisecond);
+BENCHMARK(PassoDoRodape)->Unit(benchmark::kMicrosecond);
 
 double SegundosDeCpu()
 {
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
+
+// The pid of the local X server of DISPLAY, from its lock file.
+std::optional<qint64> PidServidorX()
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(^:(\d+)(\.\d+)?$)").match(qEnvironmentVariable("DISPLAY"));
+    if (!m.hasMatch())
+        return std::nullopt;
+    QFile trava("/tmp/.X" + m.captured(1) + "-lock");
+    if (!trava.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = trava.readAll().trimmed().toLongLong(&ok);
+    return ok ? std::optional(pid) : std::nullopt;
+}
+
+// User and system CPU seconds of another process, from /proc.
+std::optional<double> SegundosDeCpuDe(qint64 p_Pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(p_Pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray linha = stat.readAll();
+    // The fields after the command name (which may hold blanks) in parentheses.
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return std::nullopt;
+    return double(campos[11].toLongLong() + campos[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Counts the frames a widget paints.
+class TContaQuadros : public QObject
+{
+public:
+    int Quadros = 0;
+    bool eventFilter(QObject*, QEvent* p_Evento) override
+    {
+        if (p_Evento->type() == QEvent::Paint)
+            ++Quadros;
+        return false;
+    }
+};
+
+// Runs the event loop for p_Segundos and prints the CPU it took.
+void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
+{
+    TContaQuadros contador;
+    p_Rodape->installEventFilter(&contador);
+    // 0: no X server to measure.
+    const qint64 pidX = QGuiApplication::platformName() == "xcb" ? PidServidorX().value_or(0) : 0;
+    const std::optional<double> xInicio = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
+    const double inicio = SegundosDeCpu();
+    QElapsedTimer relogio;
+    relogio.start();
+    QEventLoop laco;
+    QTimer::singleShot(p_Segundos * 1000, &laco, &QEventLoop::quit);
+    laco.exec();
+    const double decorrido = relogio.elapsed() / 1000.0;
+    const double cpu = SegundosDeCpu() - inicio;
+    p_Rodape->removeEventFilter(&contador);
+    std::printf("%-9s %-38s %5.1f s  process %6.3f %% of a core  %6.1f frames/s", qPrintable(QGuiApplication::platformName()),
+                p_Caso, decorrido, 100.0 * cpu / decorrido, contador.Quadros / decorrido);
+    const std::optional<double> xFim = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
+    if (xInicio && xFim)
+        std::printf("  X server %6.3f %% of a core", 100.0 * (*xFim - *xInicio) / decorrido);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Lets the window reach the screen and settle before a measurement.
+void Assenta(int p_Milissegundos = 1500)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < p_Milissegundos)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void RodapeSozinho(int p_Segundos)
+{
+    QWidget janela;
+    janela.setGeometry(0, 0, 1920, 1080);
+    janela.setAutoFillBackground(true);
+    auto* rodape = new TALScrollingText(&janela, "rodape");
+    PreparaRodape(*rodape);
+    rodape->move(0, 1080 - 33);
+    janela.show();
+    janela.activateWindow();
+    Assenta();
+    MedeCpu("footer alone, scrolling", p_Segundos, rodape);
+    rodape->SetEnabled(false);
+    Assenta(200);
+    MedeCpu("footer alone, disabled", p_Segundos, rodape);
+    rodape->SetText("");
+    Assenta(200);
+    MedeCpu("footer alone, disabled, empty text", p_Segundos, rodape);
+    rodape->SetText(TextoLongo);
+    rodape->SetEnabled(true);
+    rodape->SetSpeed(0);
+    Assenta(200);
+    MedeCpu("footer alone, speed 0", p_Segundos, rodape);
+}
+
+// Writes the display's two settings files beside the executable for the
+// run, and puts back what was there before.
+class TArquivosDaExibicao
+{
+public:
+    explicit TArquivosDaExibicao(const QString& p_Banco)
+    {
+        Troca("TAVOR_CLIENTE.INI", "[CLIENTE]\r\nSERVIDOR=\r\nBANCO=" + p_Banco.toUtf8() + "\r\n");
+        Troca("ROZERERO.ini", "[MONITOR]\r\nMENSAGEM_RODAPE=" + TextoLongo.toUtf8()
+                                  + "\r\nVELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
+    }
+    ~TArquivosDaExibicao()
+    {
+        for (const QString& nome : FTrocados) {
+            const QString caminho = QCoreApplication::applicationDirPath() + "/" + nome;
+            QFile::remove(caminho);
+            if (QFile::exists(FCopias.filePath(nome)))
+                QFile::copy(FCopias.filePath(nome), caminho);
+        }
+    }
+
+private:
+    void Troca(const QString& p_Nome, const QByteArray& p_Conteudo)
+    {
+        QFile arquivo(QCoreApplication::applicationDirPath() + "/" + p_Nome);
+        if (arquivo.exists())
+            QFile::copy(arquivo.fileName(), FCopias.filePath(p_Nome));
+        FTrocados << p_Nome;
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            arquivo.write(p_Conteudo);
+    }
+
+    QTemporaryDir FCopias;
+    QStringList FTrocados;
+};
 
 void ExibicaoOciosa(int p_Segundos)
 {
     QTemporaryDir pasta;
     const QString banco = pasta.filePath("ROZERERO.FDB");
     QProcess::execute(QString(TAVOR_DIR_FONTE) + "/scripts/criar_banco.sh", {banco});
-    QFile cliente(QCoreApplication::applicationDirPath() + "/TAVOR_CLIENTE.INI");
-    const bool tinhaCliente = cliente.exists();
-    const QString copia = pasta.filePath("cliente.ini");
-    if (tinhaCliente)
-        QFile::copy(cliente.fileName(), copia);
-    cliente.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    cliente.write(("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=" + banco + "\r\n").toUtf8());
-    cliente.close();
-    QFile monitor(QCoreApplication::applicationDirPath() + "/ROZERERO.ini");
-    const bool tinhaMonitor = monitor.exists();
-    if (tinhaMonitor)
-        QFile::copy(monitor.fileName(), pasta.filePath("monitor.ini"));
-    monitor.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    monitor.write("[MONITOR]\r\nMENSAGEM_RODAPE=Bem-vindos ao cartório. Aguarde ser chamado pelo painel.\r\n"
-                  "VELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
-    monitor.close();
-    {
-        TFrmPrincipal janela;
-        janela.show();
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        janela.setGeometry(0, 0, 1920, 1080);
-        const double inicio = SegundosDeCpu();
-        QEventLoop laco;
-        QTimer::singleShot(p_Segundos * 1000, &laco, &QEventLoop::quit);
-        laco.exec();
-        const double cpu = SegundosDeCpu() - inicio;
-        std::printf("idle display at %dx%d for %d s: %.2f s of CPU = %.2f %% of one core (marquee %d px wide)\n",
-                    janela.width(), janela.height(), p_Segundos, cpu, 100.0 * cpu / p_Segundos,
-                    janela.findChild<QWidget*>("ALScrollingText1")->width());
+    TArquivosDaExibicao arquivos(banco);
+    TFrmPrincipal janela;
+    janela.show();
+    janela.activateWindow();
+    Assenta(2000);
+    janela.setGeometry(0, 0, 1920, 1080);
+    Assenta();
+    auto* rodape = janela.findChild<TALScrollingText*>("ALScrollingText1");
+    std::printf("display %dx%d, footer %dx%d, poller %s\n", janela.width(), janela.height(), rodape->width(),
+                rodape->height(), janela.PollerAtivo() ? "running" : "NOT running");
+    MedeCpu("idle display, footer scrolling", p_Segundos, rodape);
+    // What the window does with an empty footer message.
+    rodape->SetText("");
+    rodape->SetEnabled(false);
+    Assenta(200);
+    MedeCpu("idle display, footer off (no message)", p_Segundos, rodape);
+}
+
+void MedeTudo(int p_Segundos)
+{
+    RodapeSozinho(p_Segundos);
+    ExibicaoOciosa(p_Segundos);
+}
+
+// Takes this program's own options out of argv, leaving Google Benchmark's.
+struct TOpcoes
+{
+    int Segundos = 10;
+    bool SoCpu = false; // the child run under X
+};
+
+TOpcoes SeparaOpcoes(int& p_Argc, char** p_Argv)
+{
+    TOpcoes opcoes;
+    int j = 1;
+    for (int i = 1; i < p_Argc; ++i) {
+        if (std::strcmp(p_Argv[i], "--segundos") == 0 && i + 1 < p_Argc)
+            opcoes.Segundos = std::max(1, std::atoi(p_Argv[++i]));
+        else if (std::strcmp(p_Argv[i], "--so-cpu") == 0)
+            opcoes.SoCpu = true;
+        else
+            p_Argv[j++] = p_Argv[i];
     }
-    QFile::remove(cliente.fileName());
-    QFile::remove(monitor.fileName());
-    if (tinhaCliente)
-        QFile::copy(copia, cliente.fileName());
-    if (tinhaMonitor)
-        QFile::copy(pasta.filePath("monitor.ini"), monitor.fileName());
+    p_Argc = j;
+    p_Argv[j] = nullptr;
+    return opcoes;
+}
+
+// The CPU part once more, in a child under X.
+int MedeSobX(int p_Segundos)
+{
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QT_QPA_PLATFORM", "xcb");
+    filho.setProcessEnvironment(ambiente);
+    filho.start(QCoreApplication::applicationFilePath(), {"--so-cpu", "--segundos", QString::number(p_Segundos)});
+    if (!filho.waitForFinished(-1) || filho.exitCode() != 0) {
+        std::fprintf(stderr, "the run under X failed\n");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const TOpcoes opcoes = SeparaOpcoes(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
-    TArgumentosBench argumentos(argc, argv, {"--segundos"}, Uso);
-    if (!argumentos.IniciaBenchmark())
-        return 2;
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
-    const int segundos = argumentos.Valor("--segundos", "30").toInt();
+    if (opcoes.SoCpu) {
+        MedeTudo(opcoes.Segundos);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
-    ExibicaoOciosa(segundos);
     benchmark::Shutdown();
+    MedeTudo(opcoes.Segundos);
+    if (QGuiApplication::platformName() == "offscreen" && qEnvironmentVariableIsSet("DISPLAY"))
+        return MedeSobX(opcoes.Segundos);
     return 0;
 }

@@ -19,5 +19,5 @@ foreach(entry IN LISTS intl_entries)
   configure_file("${entry}" "${TARGET}/intl/${name}" COPYONLY)
 endforeach()
 file(WRITE "${TARGET}/firebird.conf"
-  "# Written by the build: several processes share an embedded database file.\n"
+  "# Written by the build or the install: several processes share an embedded database file.\n"
   "ServerMode = SuperClassic\n")

@@ -7,15 +7,7 @@ cd "$(dirname "$0")/.."
 ./scripts/instalar_dependencias.sh
 ./scripts/compilar.sh
 
-banco="$PWD/build/demo/ROZERERO.FDB"
-# Recreated on every run so that its tickets are today's.
-./scripts/criar_banco.sh "$banco" --demo
-printf '[CLIENTE]\r\nSERVIDOR=\r\nBANCO=%s\r\n' "$banco" > build/bin/TAVOR_CLIENTE.INI
-# The screen's own settings: kept when they exist, a footer message otherwise.
-if [ ! -f build/bin/ROZERERO.ini ]; then
-  printf '[MONITOR]\r\nMENSAGEM_RODAPE=%s\r\nVELOCIDADE_MSG_RODAPE=20\r\nINC_VELOCIDADE_MSG_RODAPE=2\r\n' \
-    'Bem-vindos! Retire sua senha na recepção e aguarde a chamada no painel.' > build/bin/ROZERERO.ini
-fi
+./scripts/preparar_demo.sh
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No graphical session (DISPLAY is not set): start the display from a desktop session." >&2

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, runs and tests with.
+# Installs the Debian packages the project builds, runs and tests with, and
+# the further packages named on the command line.
 set -euo pipefail
 pacotes=(
-  cmake g++ pkg-config procps python3
+  cmake g++ pkg-config procps python3 dpkg-dev lintian shellcheck
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libzip-dev libcurl4-openssl-dev
-  googletest libgtest-dev libbenchmark-dev
+  libzip-dev libcurl4-openssl-dev libsodium-dev python3-aiosmtpd openssl
+  libespeak-ng-dev espeak-ng-data
+  googletest libgtest-dev libbenchmark-dev xvfb
   fonts-liberation fonts-dejavu-core fonts-crosextra-caladea
+  "$@"
 )
 faltando=()
 for p in "${pacotes[@]}"; do

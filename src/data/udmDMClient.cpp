@@ -1,5 +1,6 @@
 #include "udmDMClient.h"
 
+#include "untAcertoRelogio.h"
 #include "untInfoConexao.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
@@ -7,6 +8,7 @@
 #include "platform/SysUtils.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 TSQLConnection* gv_SQLConnection = nullptr;
 
@@ -95,11 +97,17 @@ auto TDMClient::Proxy(F p_Metodo) -> decltype(p_Metodo(std::declval<TDMServer&>(
 
 QDateTime TDMClient::DataHoraDoServidor(bool p_AtualizaMaquinaLocal)
 {
-    const QDateTime momento = Proxy([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
+    // The reading ages while the module and its connections are freed.
+    QElapsedTimer desdeALeitura;
+    const QDateTime momento = Proxy([&](TDMServer& s) {
+        const QDateTime lido = s.RetornaData_HoraServidor();
+        desdeALeitura.start();
+        return lido;
+    });
     if (!momento.isValid())
         throw EDatabaseError("O servidor não informou a data e a hora");
     if (p_AtualizaMaquinaLocal)
-        TSistema::Instancia().AjustaRelogio(momento);
+        AcertaRelogioPeloServidor(momento.addMSecs(desdeALeitura.elapsed()));
     return momento;
 }
 

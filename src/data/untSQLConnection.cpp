@@ -8,9 +8,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 using namespace Firebird;
 
@@ -121,10 +123,10 @@ void TSQLConnection::LancaErro(const void* p_Status)
     long codigo = 0;
     if (erros && erros[0] == isc_arg_gds)
         codigo = long(erros[1]);
-    if (EhErroDeConexaoPerdida(codigo) && FAnexo && FAnexo->Anexo) {
+    if (EhErroDeConexaoPerdida(codigo)) {
         // The attachment is dead: drop it so that the next query attaches again.
-        FAnexo->Anexo->release();
-        FAnexo->Anexo = nullptr;
+        if (IAttachment* anexo = TiraAnexo())
+            anexo->release();
     }
     QString mensagem = QString::fromLocal8Bit(texto).trimmed();
     mensagem.replace('\n', "\r\n");
@@ -157,9 +159,11 @@ void TSQLConnection::Open()
         TLiberador<IProvider> liberaProvedor{provedor};
         IAttachment* anexo = provedor->attachDatabase(&st, banco.constData(), dpb->getBufferLength(&st),
                                                       dpb->getBuffer(&st));
-        FAnexo = std::make_unique<TAnexo>();
-        FAnexo->Anexo = anexo;
-        FAnexo->Codec = codec;
+        auto novo = std::make_unique<TAnexo>();
+        novo->Anexo = anexo;
+        novo->Codec = codec;
+        std::lock_guard travaAnexo(FTravaAnexo);
+        FAnexo = std::move(novo);
     } catch (const FbException& e) {
         LancaErro(e.getStatus());
     }
@@ -168,19 +172,37 @@ void TSQLConnection::Open()
 void TSQLConnection::Close()
 {
     std::lock_guard trava(FTrava);
-    if (!FAnexo || !FAnexo->Anexo)
+    IAttachment* anexo = TiraAnexo();
+    if (!anexo)
         return;
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
-    IAttachment* anexo = FAnexo->Anexo;
-    FAnexo->Anexo = nullptr;
     try {
         anexo->detach(&st);
     } catch (const FbException&) {
         // A connection that is already broken cannot be detached: just let go.
         anexo->release();
     }
+}
+
+IAttachment* TSQLConnection::TiraAnexo()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (!FAnexo)
+        return nullptr;
+    return std::exchange(FAnexo->Anexo, nullptr);
+}
+
+void TSQLConnection::Interrompe()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (!FAnexo || !FAnexo->Anexo)
+        return;
+    IStatus* status = Master()->getStatus();
+    CheckStatusWrapper verifica(status);
+    FAnexo->Anexo->cancelOperation(&verifica, fb_cancel_abort);
+    status->dispose();
 }
 
 void TSQLConnection::GaranteAberta()
@@ -378,6 +400,34 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
     return resultado;
 }
 
+template <typename TChamada>
+auto TSQLConnection::NoAnexo(TChamada p_Chamada)
+{
+    std::lock_guard trava(FTrava);
+    GaranteAberta();
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    try {
+        return p_Chamada(st, FAnexo->Anexo);
+    } catch (const FbException& e) {
+        LancaErro(e.getStatus());
+    }
+}
+
+void TSQLConnection::Verifica()
+{
+    NoAnexo([](ThrowStatusWrapper& st, IAttachment* anexo) { anexo->ping(&st); });
+}
+
+IEvents* TSQLConnection::RegistraEventos(IEventCallback* p_Retorno, const QByteArray& p_Bloco)
+{
+    return NoAnexo([&](ThrowStatusWrapper& st, IAttachment* anexo) {
+        return anexo->queEvents(&st, p_Retorno, unsigned(p_Bloco.size()),
+                                reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
+    });
+}
+
 void TSQLConnection::ExecutaEmTransacao(const QStringList& p_Comandos)
 {
     TTransacaoEscrita transacao(*this);
@@ -415,6 +465,99 @@ void TTransacaoEscrita::Executa(const QString& p_SQL)
     try {
         FConexao.FAnexo->Anexo->execute(&st, static_cast<ITransaction*>(FTransacao), 0, sql.constData(),
                                         SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    } catch (const FbException& e) {
+        FConexao.LancaErro(e.getStatus());
+    }
+}
+
+namespace {
+
+// Writes one parameter value into the statement's input buffer.
+void PreencheParametro(ThrowStatusWrapper& st, IAttachment* p_Anexo, ITransaction* p_Transacao,
+                       IMessageMetadata* p_Meta, unsigned p_Indice, const QVariant& p_Valor,
+                       const QByteArray& p_Codec, unsigned char* p_Buffer)
+{
+    short nulo = p_Valor.isValid() ? 0 : -1;
+    std::memcpy(p_Buffer + p_Meta->getNullOffset(&st, p_Indice), &nulo, sizeof nulo);
+    if (nulo)
+        return;
+    unsigned char* dado = p_Buffer + p_Meta->getOffset(&st, p_Indice);
+    const unsigned tamanho = p_Meta->getLength(&st, p_Indice);
+    const bool binario = p_Valor.typeId() == QMetaType::QByteArray;
+    const QByteArray bytes = binario ? p_Valor.toByteArray()
+                                     : QStringEncoder(p_Codec.constData()).encode(p_Valor.toString());
+    switch (p_Meta->getType(&st, p_Indice) & ~1u) {
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        TLiberador<IBlob> blob{p_Anexo->createBlob(&st, p_Transacao, &id, 0, nullptr)};
+        constexpr qsizetype Segmento = 32768;
+        for (qsizetype feito = 0; feito < bytes.size(); feito += Segmento)
+            blob->putSegment(&st, unsigned(std::min(Segmento, bytes.size() - feito)), bytes.constData() + feito);
+        blob->close(&st);
+        blob.p = nullptr;
+        std::memcpy(dado, &id, sizeof id);
+        return;
+    }
+    case SQL_VARYING: {
+        if (unsigned(bytes.size()) > tamanho)
+            throw EDatabaseError(QString("Valor longo demais para o parâmetro %1").arg(p_Indice + 1));
+        const unsigned short comprimento = static_cast<unsigned short>(bytes.size());
+        std::memcpy(dado, &comprimento, sizeof comprimento);
+        std::memcpy(dado + sizeof comprimento, bytes.constData(), comprimento);
+        return;
+    }
+    case SQL_TEXT:
+        if (unsigned(bytes.size()) > tamanho)
+            throw EDatabaseError(QString("Valor longo demais para o parâmetro %1").arg(p_Indice + 1));
+        std::memset(dado, ' ', tamanho);
+        std::memcpy(dado, bytes.constData(), size_t(bytes.size()));
+        return;
+    case SQL_SHORT: {
+        const ISC_SHORT valor = ISC_SHORT(p_Valor.toLongLong());
+        std::memcpy(dado, &valor, sizeof valor);
+        return;
+    }
+    case SQL_LONG: {
+        const ISC_LONG valor = ISC_LONG(p_Valor.toLongLong());
+        std::memcpy(dado, &valor, sizeof valor);
+        return;
+    }
+    case SQL_INT64: {
+        const ISC_INT64 valor = p_Valor.toLongLong();
+        std::memcpy(dado, &valor, sizeof valor);
+        return;
+    }
+    default:
+        throw EDatabaseError(QString("Tipo sem suporte no parâmetro %1").arg(p_Indice + 1));
+    }
+}
+
+} // namespace
+
+void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros)
+{
+    if (!FTransacao || !FConexao.FAnexo || !FConexao.FAnexo->Anexo)
+        throw EDatabaseError("Transação encerrada");
+    IStatus* status = Master()->getStatus();
+    ThrowStatusWrapper st(status);
+    TLiberador<IStatus> liberaStatus{status};
+    IAttachment* anexo = FConexao.FAnexo->Anexo;
+    auto* transacao = static_cast<ITransaction*>(FTransacao);
+    const QByteArray codec = FConexao.FAnexo->Codec;
+    const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
+    try {
+        TLiberador<IStatement> comando{anexo->prepare(&st, transacao, 0, sql.constData(), SQL_DIALECT_V6, 0)};
+        TLiberador<IMessageMetadata> meta{comando->getInputMetadata(&st)};
+        if (meta->getCount(&st) != unsigned(p_Parametros.size()))
+            throw EDatabaseError(QString("O comando espera %1 parâmetros e recebeu %2")
+                                     .arg(meta->getCount(&st))
+                                     .arg(p_Parametros.size()));
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        for (unsigned i = 0; i < unsigned(p_Parametros.size()); ++i)
+            PreencheParametro(st, anexo, transacao, meta.p, i, p_Parametros[qsizetype(i)], codec, buffer.data());
+        comando->execute(&st, transacao, meta.p, buffer.data(), nullptr, nullptr);
+        comando->free(&st);
+        comando.p = nullptr;
     } catch (const FbException& e) {
         FConexao.LancaErro(e.getStatus());
     }

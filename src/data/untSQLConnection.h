@@ -23,6 +23,12 @@ struct TResultado
 
 class TTransacaoEscrita;
 
+namespace Firebird {
+class IAttachment;
+class IEventCallback;
+class IEvents;
+} // namespace Firebird
+
 class TSQLConnection
 {
     friend class TTransacaoEscrita;
@@ -59,6 +65,17 @@ public:
     // which is then thrown.
     void ExecutaEmTransacao(const QStringList& p_Comandos);
 
+    // Asks the engine whether the attachment still works; throws
+    // EDatabaseError when it does not (a lost one is let go, as after a query).
+    void Verifica();
+    // Registers p_Retorno for the events of an event parameter block; the
+    // caller releases (or cancels) what it gets. Throws EDatabaseError.
+    Firebird::IEvents* RegistraEventos(Firebird::IEventCallback* p_Retorno, const QByteArray& p_Bloco);
+    // From any thread: breaks off the attachment, so that a call another
+    // thread waits in (on a server that stopped answering) fails at once with
+    // a network error. Nothing happens when not attached.
+    void Interrompe();
+
     // Held by callers that must run several steps on this attachment without
     // another thread between them.
     std::recursive_mutex& Trava() { return FTrava; }
@@ -67,8 +84,17 @@ private:
     struct TAnexo;
     void GaranteAberta();
     [[noreturn]] void LancaErro(const void* p_Status);
+    // Runs p_Chamada(status wrapper, attachment) on the open attachment, with
+    // Firebird's errors raised as for a query.
+    template <typename TChamada>
+    auto NoAnexo(TChamada p_Chamada);
+    // Takes the attachment out of the wrapper, for the caller to end.
+    Firebird::IAttachment* TiraAnexo();
 
     mutable std::recursive_mutex FTrava;
+    // Held while the attachment pointer changes and while Interrompe uses it:
+    // Interrompe never waits for FTrava.
+    std::mutex FTravaAnexo;
     std::unique_ptr<TAnexo> FAnexo;
 };
 
@@ -85,6 +111,10 @@ public:
 
     // Throws EDatabaseError; the transaction stays open for the caller to end.
     void Executa(const QString& p_SQL);
+    // The same with values for the statement's "?" markers, in order: text
+    // (QString), integers, binary data (QByteArray, for BLOB columns too);
+    // an invalid QVariant is NULL.
+    void Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros);
     void Confirma();
     void Desfaz();
     bool Ativa() const { return FTransacao != nullptr; }

@@ -1,8 +1,12 @@
 #include "ufrmMensagem.h"
 
+#include "ufrmStatusEnvioEmail.h"
+#include "untEnviaEmail.h"
 #include "untLog.h"
+#include "untMensagemSuporte.h"
 #include "platform/IniFile.h"
 #include "platform/InterfaceGrafica.h"
+#include "platform/Sistema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -352,6 +356,7 @@ void TFrmMensagem::Prepara(const TMensagem& p_Mensagem)
 
     ImgMensagem->setPixmap(Icone(Figura(p_Mensagem.Tipo.Icone)));
     MmMensagem->setPlainText(TextoDoMemo(p_Mensagem.Texto));
+    FNumero = p_Mensagem.Numero;
     LblNumeroMensagem->setText(QString::number(p_Mensagem.Numero));
     ChkBxConfirmacao->setText(p_Mensagem.Confirmacao);
     FArquivo = p_Mensagem.Arquivo;
@@ -463,6 +468,14 @@ void TFrmMensagem::SpdBtnSQLClick()
 
 void TFrmMensagem::SpdBtnEnviarEmailClick()
 {
+    const TContaEmail conta = GetParametros_EmailAdmin();
+    if (!conta.Configurada()) {
+        TInterfaceGrafica::Instancia().AvisoInformacao(
+            "O envio de e-mail para o suporte não está configurado.\r\n"
+            "Informe a conta na seção EMAIL_SUPORTE do arquivo TAVOR_CLIENTE.INI.",
+            "TAVOR");
+        return;
+    }
     QString comentario;
     do {
         bool ok = false;
@@ -470,8 +483,31 @@ void TFrmMensagem::SpdBtnEnviarEmailClick()
         if (!ok)
             return;
     } while (comentario.isEmpty());
-    // No support mail account is configured on a display workstation, and a
-    // send without an account ends here, as the sender itself would end it.
+
+    TArquivosSuporte arquivos(TSistema::Instancia().Agora());
+    arquivos.Prepara();
+    TEnviaEmail email(conta.DominioProprio(), conta.ArquivoCA);
+    email.CriaExibicao = [] { return std::make_unique<TFrmStatusEnvioEmail>(); };
+    email.DefineContaEmail(conta.SMTP, conta.Email, conta.Email, conta.Senha, conta.Email, conta.Porta, conta.SSL);
+    email.InicializaEmail();
+    email.Destinatario = conta.Destino;
+    email.NomeDestinatario = "SUPORTE SOLINAVEX";
+    email.Assunto = "Mensagem : Janela TAVOR";
+    email.Corpo = LinhasMensagemSuporte(DadosMensagemSuporte(FNumero, MmMensagem->toPlainText(), comentario));
+    email.Anexos = QStringList{arquivos.Anexo()};
+    try {
+        if (email.EnviarEmail(true))
+            TInterfaceGrafica::Instancia().AvisoInformacao("Mensagem enviada para o Suporte da SOLINAVEX", "TAVOR");
+    } catch (const EEnvioEmail& e) {
+        try {
+            GravaLog(e.Message(), "S");
+        } catch (const std::exception&) {
+            // An unwritable log does not hide the send's own failure.
+        }
+        // On to the application's handler, which drops it: a failed send is
+        // no lost database connection, and nothing restarts.
+        throw;
+    }
 }
 
 void TFrmMensagem::closeEvent(QCloseEvent* p_Evento)

@@ -66,6 +66,9 @@ public:
     void SpdBtnAjudaClick();
     void SpdBtnCopiarMensagemClick();
     void SpdBtnSQLClick();
+    // Sends the message, a screenshot and the comment the user types to
+    // support. A failed send has been shown in the status window already and
+    // leaves as EEnvioEmail, for the application's handler to drop.
     void SpdBtnEnviarEmailClick();
 
     // Escape and the window manager's close do not answer the message.
@@ -84,6 +87,7 @@ private:
     void DefineBotao(QPushButton* p_Botao, const QString& p_Legenda, int p_Resposta);
 
     QPushButton* FBotaoPadrao = nullptr;
+    int FNumero = 0;
     QString FArquivo;
     QString FSQL;
     QPoint FArrasto;

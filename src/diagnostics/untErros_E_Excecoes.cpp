@@ -2,6 +2,7 @@
 
 #include "untMensagem.h"
 #include "untLog.h"
+#include "platform/ScriptPrivado.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
@@ -32,18 +33,12 @@ QString Mensagem(const std::exception& p_E)
     return QString::fromLocal8Bit(p_E.what());
 }
 
-// The shell's own quoting: the text can hold anything but a NUL.
-QString Aspas(const QString& p_Texto)
-{
-    QString texto = p_Texto;
-    texto.replace('\'', "'\\''");
-    return '\'' + texto + '\'';
-}
-
 } // namespace
 
 TCasoExcecao TErros_E_Excecoes::Classifica(const std::exception& p_E)
 {
+    if (dynamic_cast<const EServicoExterno*>(&p_E))
+        return TCasoExcecao::Nenhum;
     const QString mensagem = Mensagem(p_E);
     const auto* banco = dynamic_cast<const EDatabaseError*>(&p_E);
     if ((banco && banco->ConexaoPerdida()) || mensagem.contains("Unable to complete network"))
@@ -118,16 +113,13 @@ int TErros_E_Excecoes::EsperaReinicioMs()
 QStringList TErros_E_Excecoes::LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
                                                     const QString& p_NomeExecutavel, const QString& p_Script)
 {
-    const QString id = QString::number(p_IdProcesso);
     return {
         "#!/bin/sh",
         "# Restarts " + p_NomeExecutavel.toUpper() + " once the old copy has ended, then removes itself.",
-        // An ended copy whose parent has not reaped it yet counts as ended.
-        "while kill -0 " + id + " 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' /proc/" + id
-            + "/status; do sleep 0.2; done",
-        "cd " + Aspas(p_PastaPrograma) + " || exit 1",
-        Aspas("./" + p_NomeExecutavel) + " >/dev/null 2>&1 &",
-        "rm -f " + Aspas(p_Script),
+        LinhaEsperaFimProcesso(p_IdProcesso),
+        "cd " + AspasShell(p_PastaPrograma) + " || exit 1",
+        AspasShell("./" + p_NomeExecutavel) + " >/dev/null 2>&1 &",
+        "rm -f " + AspasShell(p_Script),
     };
 }
 

@@ -2,12 +2,23 @@
 // forced restart through a small shell script.
 #pragma once
 
+#include "platform/SysUtils.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <exception>
+
+// A failure of a service other than the database (the support e-mail). It is
+// shown where it happens; whatever its words say ("Connection refused"...),
+// the database is fine, so the handler drops it and nothing restarts.
+class EServicoExterno : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 // True: a lost connection restarts the program; false: it ends it.
 extern std::atomic<bool> gv_ReiniciarSistema;

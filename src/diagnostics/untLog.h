@@ -15,7 +15,8 @@
 // folder or file cannot be written.
 void GravaLog(const QString& p_Mensagem, const QString& p_Habilitado, bool p_LogServidor = false);
 
-// The folder of the running executable, ending in "/".
+// The program's folder, ending in "/": the executable's, or the data folder
+// its installation names (TSistema::PastaExecutavel).
 QString PastaDoExecutavel();
 QString LeIni(const QString& p_Arquivo, const QString& p_Secao, const QString& p_Chave, const QString& p_Padrao);
 // Year, separator, month, separator, day of a date after 30/12/1899; empty

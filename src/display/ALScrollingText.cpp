@@ -10,9 +10,6 @@
 
 namespace {
 
-const QColor Verde(0x00, 0x80, 0x00);
-const QColor Vermelho(0xFF, 0x00, 0x00);
-
 // a × b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c)
 {
@@ -32,7 +29,7 @@ TALScrollingText::TALScrollingText(QWidget* p_Pai, const QString& p_Nome) : QWid
     resize(50, 18);
     Position = -50;
     connect(&Timer, &QTimer::timeout, this, &TALScrollingText::Avanca);
-    Timer.start(fSpeed);
+    Timer.setInterval(fSpeed);
     Reconstroi();
 }
 
@@ -61,7 +58,25 @@ void TALScrollingText::SetSpeed(int p_Velocidade)
     if (p_Velocidade == fSpeed)
         return;
     fSpeed = p_Velocidade;
-    Timer.setInterval(std::max(0, p_Velocidade));
+    // A timer of interval 0 would fire without pause: no timer at all then.
+    if (Parado()) {
+        PosicaoInicial();
+        update();
+    } else {
+        Timer.setInterval(fSpeed);
+    }
+    AtualizaTimer();
+}
+
+void TALScrollingText::SetPixelJump(int p_Passo)
+{
+    fPixelJump = std::max(1, p_Passo);
+}
+
+void TALScrollingText::SetEnabled(bool p_Ativo)
+{
+    FAtivo = p_Ativo;
+    AtualizaTimer();
 }
 
 void TALScrollingText::SetBackgroundColor(const QColor& p_Cor)
@@ -99,7 +114,10 @@ void TALScrollingText::SetTextDirection(TTextDirection p_Direcao)
 
 void TALScrollingText::PosicaoInicial()
 {
-    Position = fTextDirection == TTextDirection::tdRightToLeft ? 0 : width() - LarguraFaixa();
+    if (Parado())
+        Position = -width(); // the text's first character at the left edge
+    else
+        Position = fTextDirection == TTextDirection::tdRightToLeft ? 0 : width() - LarguraFaixa();
 }
 
 void TALScrollingText::SetVisible(bool p_Visivel)
@@ -109,6 +127,7 @@ void TALScrollingText::SetVisible(bool p_Visivel)
     fVisible = p_Visivel;
     FAtivo = p_Visivel;
     QWidget::setVisible(p_Visivel);
+    AtualizaTimer();
 }
 
 void TALScrollingText::SetCorFonte(const QColor& p_Cor)
@@ -132,23 +151,46 @@ void TALScrollingText::changeEvent(QEvent* p_Evento)
         Reconstroi();
 }
 
+void TALScrollingText::showEvent(QShowEvent* p_Evento)
+{
+    QWidget::showEvent(p_Evento);
+    AtualizaTimer();
+}
+
+void TALScrollingText::hideEvent(QHideEvent* p_Evento)
+{
+    QWidget::hideEvent(p_Evento);
+    AtualizaTimer();
+}
+
+void TALScrollingText::AtualizaTimer()
+{
+    const bool haTextoParaRolar =
+        FAtivo && !Parado() && isVisible() && !fText.isEmpty() && width() > 0 && height() > 0;
+    if (!haTextoParaRolar)
+        Timer.stop();
+    else if (!Timer.isActive())
+        Timer.start();
+}
+
 void TALScrollingText::Reconstroi()
 {
     const int largura = std::max(1, width());
     const int altura = std::max(1, height());
-    // The key pixels must be exact: the text is drawn without smoothing.
+    // Drawn without smoothing, the text has exactly one colour, by which the
+    // fade finds its pixels again.
     QFont fonte = font();
     fonte.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics medidas(fonte);
     const int larguraTexto = medidas.horizontalAdvance(fText);
-    const QColor chave = (CorFonte() == Verde || fBackgroundColor == Verde) ? Vermelho : Verde;
+    FCorTexto = CorFonte().rgb();
 
-    QImage faixa(larguraTexto + 2 * largura, altura, QImage::Format_RGB32);
-    faixa.fill(fBackgroundColor);
+    WholeBitmap = QImage(larguraTexto + 2 * largura, altura, QImage::Format_RGB32);
+    WholeBitmap.fill(fBackgroundColor);
     {
-        QPainter pintor(&faixa);
+        QPainter pintor(&WholeBitmap);
         pintor.setFont(fonte);
-        pintor.setPen(chave);
+        pintor.setPen(QColor(FCorTexto));
         const int alturaTexto = medidas.height();
         int y = 0;
         if (fLayout == TTextLayout::tlCenter)
@@ -157,60 +199,97 @@ void TALScrollingText::Reconstroi()
             y = altura - alturaTexto;
         pintor.drawText(largura, y + medidas.ascent(), fText);
     }
-    // Transparent where the key colour is, so that one draw skips it.
-    WholeBitmap = faixa.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb rgbChave = chave.rgb();
-    for (int y = 0; y < faixa.height(); ++y) {
-        const QRgb* origem = reinterpret_cast<const QRgb*>(faixa.constScanLine(y));
-        QRgb* destino = reinterpret_cast<QRgb*>(WholeBitmap.scanLine(y));
-        for (int x = 0; x < faixa.width(); ++x)
-            if ((origem[x] & 0xFFFFFF) == (rgbChave & 0xFFFFFF))
-                destino[x] = 0;
-    }
-
-    BackBitmap = QImage(largura, altura, QImage::Format_ARGB32_Premultiplied);
-    BackBitmap.fill(CorFonte());
-    {
-        QPainter pintor(&BackBitmap);
-        for (int i = 0; i < fEdgeFadeWidth; ++i) {
-            pintor.setPen(CorDoDegrade(fBackgroundColor, CorFonte(), i + 1, fEdgeFadeWidth));
-            pintor.drawLine(i, 0, i, altura - 1);
-            pintor.drawLine(largura - i - 1, 0, largura - i - 1, altura - 1);
-        }
-    }
-    DrawnBitmap = QImage(largura, altura, QImage::Format_ARGB32_Premultiplied);
-    Compoe();
+    PreparaDegrade(largura, altura);
+    // A strip that no longer covers the control from the current position
+    // (a shorter text, a narrower control) starts again.
+    if (Parado() || Position > 0 || Position < width() - LarguraFaixa())
+        PosicaoInicial();
+    AtualizaTimer();
     update();
 }
 
-void TALScrollingText::Compoe()
+void TALScrollingText::PreparaDegrade(int p_Largura, int p_Altura)
 {
-    QPainter pintor(&DrawnBitmap);
-    pintor.setCompositionMode(QPainter::CompositionMode_Source);
-    pintor.drawImage(0, 0, BackBitmap);
-    pintor.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    pintor.drawImage(Position, 0, WholeBitmap);
+    // Fade steps beyond the control's width fall outside it.
+    const int colunas = std::min(fEdgeFadeWidth, p_Largura);
+    FCoresColunas.fill(FCorTexto, p_Largura);
+    for (int i = 0; i < colunas; ++i) {
+        const QRgb cor = CorDoDegrade(fBackgroundColor, CorFonte(), i + 1, fEdgeFadeWidth).rgb();
+        FCoresColunas[i] = cor;
+        FCoresColunas[p_Largura - i - 1] = cor;
+    }
+    FFaixasDegrade.clear();
+    if (colunas > 0 && 2 * colunas >= p_Largura)
+        FFaixasDegrade = {{0, p_Largura}};
+    else if (colunas > 0)
+        FFaixasDegrade = {{0, colunas}, {p_Largura - colunas, p_Largura}};
+    const int largura = FFaixasDegrade.isEmpty() ? 1 : FFaixasDegrade[0].second - FFaixasDegrade[0].first;
+    DrawnBitmap = QImage(largura, p_Altura, QImage::Format_RGB32);
 }
 
 void TALScrollingText::Avanca()
 {
-    if (!FAtivo)
+    if (!FAtivo || Parado())
         return;
+    // In 64 bits: a step as large as an int must not overflow.
+    const qint64 fim = qint64(width()) - LarguraFaixa();
+    qint64 posicao = Position;
     if (fTextDirection == TTextDirection::tdRightToLeft) {
-        Position -= fPixelJump;
-        if (Position <= width() - LarguraFaixa())
-            Position = 0;
+        posicao -= fPixelJump;
+        if (posicao <= fim)
+            posicao = 0;
     } else {
-        Position += fPixelJump;
-        if (Position >= 0)
-            Position = width() - LarguraFaixa();
+        posicao += fPixelJump;
+        if (posicao >= 0)
+            posicao = fim;
     }
-    repaint();
+    Position = int(posicao);
+    update();
 }
 
 void TALScrollingText::paintEvent(QPaintEvent*)
 {
-    Compoe();
     QPainter pintor(this);
-    pintor.drawImage(0, 0, DrawnBitmap);
+    Desenha(pintor);
+}
+
+QImage TALScrollingText::Quadro()
+{
+    QImage quadro(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    QPainter pintor(&quadro);
+    Desenha(pintor);
+    return quadro;
+}
+
+void TALScrollingText::Desenha(QPainter& p_Pintor)
+{
+    const QRect controle = rect();
+    const QRect coberto = controle & QRect(Position, 0, WholeBitmap.width(), WholeBitmap.height());
+    if (coberto != controle)
+        p_Pintor.fillRect(controle, fBackgroundColor);
+    if (!coberto.isEmpty())
+        p_Pintor.drawImage(coberto.topLeft(), WholeBitmap, coberto.translated(-Position, 0));
+    for (const auto& [de, ate] : FFaixasDegrade)
+        DesenhaDegrade(p_Pintor, de, ate);
+}
+
+void TALScrollingText::DesenhaDegrade(QPainter& p_Pintor, int p_De, int p_Ate)
+{
+    const qint64 larguraFaixa = WholeBitmap.width();
+    const QRgb fundo = fBackgroundColor.rgb();
+    for (int y = 0; y < DrawnBitmap.height(); ++y) {
+        const QRgb* faixa = reinterpret_cast<const QRgb*>(WholeBitmap.constScanLine(y));
+        QRgb* destino = reinterpret_cast<QRgb*>(DrawnBitmap.scanLine(y));
+        for (int x = p_De; x < p_Ate; ++x) {
+            const qint64 xFaixa = x - qint64(Position);
+            QRgb cor = fundo;
+            if (xFaixa >= 0 && xFaixa < larguraFaixa) {
+                cor = faixa[xFaixa];
+                if (((cor ^ FCorTexto) & 0xFFFFFF) == 0)
+                    cor = FCoresColunas[x];
+            }
+            destino[x - p_De] = cor;
+        }
+    }
+    p_Pintor.drawImage(QPoint(p_De, 0), DrawnBitmap, QRect(0, 0, p_Ate - p_De, DrawnBitmap.height()));
 }

@@ -1,8 +1,9 @@
 // The footer marquee: one line of text scrolling across the control, fading
-// out toward both edges. The text is rendered once into a strip (a blank of
-// one control width, the text, another blank); each frame copies the back
-// picture (the font colour with the fade columns), draws the strip over it
-// leaving the text's pixels open, and shows the result.
+// out toward both edges. The text is rendered once, in its final colours,
+// into a strip (a blank of one control width, the text, another blank); a
+// frame shows the part of the strip under the control and recolours the
+// text's pixels in the few fade columns at the edges. The timer runs only
+// while there is something to scroll, and a step only asks for a repaint.
 #pragma once
 
 #include <QColor>
@@ -11,6 +12,9 @@
 #include <QWidget>
 
 #include <stdexcept>
+#include <utility>
+
+class QPainter;
 
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 enum class TTextDirection { tdLeftToRight, tdRightToLeft };
@@ -29,7 +33,8 @@ public:
 
     QString Text() const { return fText; }
     void SetText(const QString& p_Texto);
-    // Milliseconds between two steps.
+    // Milliseconds between two steps; zero or less stands the text still at
+    // its beginning (its first character at the control's left edge).
     int Speed() const { return fSpeed; }
     void SetSpeed(int p_Velocidade);
     QColor BackgroundColor() const { return fBackgroundColor; }
@@ -40,12 +45,12 @@ public:
     void SetLayout(TTextLayout p_Layout);
     TTextDirection TextDirection() const { return fTextDirection; }
     void SetTextDirection(TTextDirection p_Direcao);
-    // Pixels moved per step.
+    // Pixels moved per step; less than 1 counts as 1.
     int PixelJump() const { return fPixelJump; }
-    void SetPixelJump(int p_Passo) { fPixelJump = p_Passo; }
-    // A disabled marquee keeps its timer but neither moves nor repaints.
+    void SetPixelJump(int p_Passo);
+    // A disabled marquee stands still.
     bool Enabled() const { return FAtivo; }
-    void SetEnabled(bool p_Ativo) { FAtivo = p_Ativo; }
+    void SetEnabled(bool p_Ativo);
     bool Visible() const { return fVisible; }
     void SetVisible(bool p_Visivel);
     QColor CorFonte() const { return palette().color(QPalette::WindowText); }
@@ -53,30 +58,44 @@ public:
 
     int Position = 0;
     int LarguraFaixa() const { return WholeBitmap.width(); }
+    // True while the timer runs: enabled, shown, with a text, a width and a
+    // speed above zero.
+    bool Rolando() const { return Timer.isActive(); }
     // The colour of fade step p_Passo of p_Passos, from p_De to p_Para.
     static QColor CorDoDegrade(const QColor& p_De, const QColor& p_Para, int p_Passo, int p_Passos);
     // One timer step.
     void Avanca();
-    // Composes the frame at the current position; Quadro is the result.
-    void Compoe();
-    const QImage& Quadro() const { return DrawnBitmap; }
+    // The frame at the current position, as the control paints it.
+    QImage Quadro();
 
 protected:
     void paintEvent(QPaintEvent* p_Evento) override;
     void resizeEvent(QResizeEvent* p_Evento) override;
     void changeEvent(QEvent* p_Evento) override;
+    void showEvent(QShowEvent* p_Evento) override;
+    void hideEvent(QHideEvent* p_Evento) override;
 
 private:
     void Reconstroi();
+    void PreparaDegrade(int p_Largura, int p_Altura);
     void PosicaoInicial();
+    bool Parado() const { return fSpeed <= 0; }
+    void AtualizaTimer();
+    void Desenha(QPainter& p_Pintor);
+    void DesenhaDegrade(QPainter& p_Pintor, int p_De, int p_Ate);
 
     QString fText = "Text";
     QTimer Timer;
     int fSpeed = 50;
     QColor fBackgroundColor;
-    QImage BackBitmap;
-    QImage DrawnBitmap;
-    QImage WholeBitmap; // key-coloured pixels are transparent
+    QImage WholeBitmap; // the strip, opaque, the text in the font colour
+    QRgb FCorTexto = 0; // the text's pixels in the strip
+    // Per control column, the colour the text takes there: the fade near
+    // the edges, the font colour elsewhere.
+    QList<QRgb> FCoresColunas;
+    // The column ranges [first, last) where that colour is not the font's.
+    QList<std::pair<int, int>> FFaixasDegrade;
+    QImage DrawnBitmap; // one fade range of a frame, reused
     int fEdgeFadeWidth = 15;
     TTextLayout fLayout = TTextLayout::tlCenter;
     TTextDirection fTextDirection = TTextDirection::tdLeftToRight;

@@ -3,10 +3,31 @@
 #include "ufrmPrincipal.h"
 #include "data/untSQLConnection.h"
 #include "platform/InstanciaUnica.h"
+#include "platform/PastaDados.h"
 #include "platform/RaizFirebird.h"
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untLog.h"
 #include "platform/InterfaceGrafica.h"
+
+#include <cstdio>
+
+namespace {
+
+// A fault of the installation, found before any window: on standard error and
+// in the log.
+void AvisaInstalacao(const QString& p_Aviso)
+{
+    if (p_Aviso.isEmpty())
+        return;
+    std::fprintf(stderr, "tavor_monitor_senha: %s\n", qPrintable(p_Aviso));
+    try {
+        GravaLog(p_Aviso, "S");
+    } catch (const std::exception&) {
+        // Standard error has it.
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,7 +36,8 @@ int main(int argc, char** argv)
     if (instancia.AvisaOutraInstancia())
         return 0;
     instancia.Escuta();
-    PreparaRaizFirebird(QCoreApplication::applicationDirPath());
+    AvisaInstalacao(PreparaPastaDados(QCoreApplication::applicationDirPath()));
+    AvisaInstalacao(PreparaRaizFirebird(QCoreApplication::applicationDirPath()));
     EncerraAplicacaoAoSinal();
 
     InstalaJanelaMensagens();

@@ -8,13 +8,14 @@
 #include "data/untClientDataSet.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
-#include "data/untInfoEmpresa.h"
+#include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 #include "platform/Vcl.h"
+#include "update/untAtualizacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         setWindowTitle(TituloJanela + info.VersaoSistema);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Conectado", info.LogAtivo);
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
-        TInfoEmpresa::GetInstance().GetInfoEmpresa(*DMClient);
+        TInfoEmpresa::GetInstance().GetInfoEmpresa();
     } catch (const ESemArquivoConexao&) {
         TSistema::Instancia().EncerraProcesso(0); // told already; nothing can connect
     } catch (const std::exception& e) {
@@ -367,11 +368,14 @@ void TFrmPrincipal::FormShow()
 
     FDataServidor = DMClient->RetornaData_Servidor(true);
 
+    if (AtualizaSeHouverNovaVersao(*DMClient)) {
+        // The update's script replaces the program once this copy has ended.
+        gv_AtivaForm = false;
+        gv_FinalizarSistema = true;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
     const TInfoConexao& info = TInfoConexao::GetInstance();
-    // The comparison with the running version, and the update it may start,
-    // come with the module update.
-    const QString registrada = DMClient->RetornaUltimaVersaoModulo(info.NomeExecutavel);
-    GravaLog("Versão em execução: " + info.VersaoSistema + "   Versão registrada: " + registrada, info.LogAtivo);
 
     GravaLog("FrmPrincipal.FormShow Obter parâmetros do Cartório - Inicio", info.LogAtivo);
     TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao, FDataServidor.value_or(QDate()));

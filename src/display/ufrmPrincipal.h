@@ -77,6 +77,9 @@ public:
     bool ExibicaoParada() const { return gv_PararThread; }
     // Start-up failed or the program is ending.
     bool Finalizando() const { return gv_FinalizarSistema; }
+    // The first activation's work (maximise, open the query, start the
+    // poller) is still to come.
+    bool AtivacaoPendente() const { return gv_AtivaForm; }
     // The called-ticket query's text (empty before the first activation).
     QString SQLConsulta() const { return FSQLConsulta; }
     // Whether the called-ticket result set is open (false while a poller holds it).

@@ -6,4 +6,7 @@
 // Points the client library at the program's own Firebird root (the folder
 // "firebird" beside the executable, SuperClassic mode) unless the user has
 // chosen a root through FIREBIRD. Call before the first database access.
-void PreparaRaizFirebird(const QString& p_PastaExecutavel);
+// Without that folder the library's defaults apply, and a database file is
+// then opened for this process alone: the returned text says so (empty when
+// the root was found or chosen).
+QString PreparaRaizFirebird(const QString& p_PastaExecutavel);

@@ -24,7 +24,9 @@ public:
     // Takes ownership; nullptr restores the real services.
     static void Substitui(TSistema* p_Sistema);
 
-    // The folder of the running executable, ending in "/".
+    // The program's folder, ending in "/": where it keeps its settings, log
+    // and temporary files. The folder of the running executable, unless its
+    // installation names a data folder (PastaDados.h).
     virtual QString PastaExecutavel();
     // The full path of the running executable.
     virtual QString CaminhoExecutavel();
@@ -34,11 +36,17 @@ public:
     // up; true when p_Pronto() held. For the waits a stop must cut short.
     virtual bool EsperaSinal(std::condition_variable& p_Sinal, std::unique_lock<std::mutex>& p_Trava,
                              int p_Milissegundos, const std::function<bool()>& p_Pronto);
-    // Starts a program detached in its own session; false when it did not start.
+    // Starts a program detached in its own session, with only standard input,
+    // output and error open (on /dev/null) and default signal handling; a
+    // bare name is looked up in PATH. False when it did not start.
     virtual bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos,
                                  const QString& p_Pasta);
-    // Sets the workstation clock; false when the system refused.
+    // Sets the workstation clock, to the millisecond; false when the system
+    // refused.
     virtual bool AjustaRelogio(const QDateTime& p_Momento);
+    // True when network time (chrony, ntpd, systemd-timesyncd) keeps the
+    // clock synchronised.
+    virtual bool RelogioSincronizadoPelaRede();
     // Running processes: process id and the full path of its executable.
     virtual QList<QPair<qint64, QString>> Processos();
     virtual qint64 IdProcesso();

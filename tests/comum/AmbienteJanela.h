@@ -26,20 +26,7 @@ protected:
         Banco = BancoTeste::CriaBanco(Pasta.path());
         BancoTeste::EscreveConexao(Pasta.path(), "", Banco);
         Conexao = std::make_unique<BancoTeste::TConexao>(Banco);
-        Conexao->Executa(QStringList{
-            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
-            "VALUES (1, 'MESA01', 'PN', '01', 'Mesa')",
-            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
-            "VALUES (2, 'MESA02', 'PN', ' 123 ', '  Guichê ')",
-            "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
-            "VALUES (3, 'MESA03', 'PN', NULL, NULL)",
-            "INSERT INTO PARAMETRO_ROZERERO (CODPARAMETRO, TEMPOSENHA) VALUES (1, 1)",
-            "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO, CODIBGE, PAIS, CODIGOSIAFI) "
-            "VALUES (1, 'X', 'SP', '1', 'BRASIL', '1')",
-            "INSERT INTO ROZERERO (CODROZERERO, NOME, CNPJ, ENDERECO, NUMEROPREDIO, BAIRRO, CEP, TITULAR, "
-            "CARGOTITULAR, OFICIALEMEXERCICIO, OFICIONOTAS, REGISTROIMOVEIS, REGISTROTITULOS, REGISTROCIVIL, "
-            "PROTESTO, CODSERVENTIA) VALUES (1, '2º Tabelionato de Notas', '1', 'R', '1', 'B', '1', 'T', 'C', "
-            "'T', 'S', 'N', 'N', 'N', 'N', '1')"});
+        Conexao->Executa(BancoTeste::DadosEscritorio());
     }
 
     void TearDown() override

@@ -3,12 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace BancoTeste {
 
@@ -25,23 +23,21 @@ QString Executa(const QStringList& p_Argumentos, const QString& p_Entrada)
     return QString::fromUtf8(isql.readAll());
 }
 
+// The schema database the build makes for the tests.
 QString Modelo()
 {
-    static QTemporaryDir pasta;
-    static QString arquivo;
-    static std::once_flag feito;
-    std::call_once(feito, [] {
-        arquivo = pasta.filePath("MODELO.FDB");
-        const QString criacao = Executa({"-q", "-ch", "UTF8"},
-                                        "CREATE DATABASE '" + arquivo
-                                            + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
-        const QString schema = Executa({"-q", "-ch", "UTF8", "-user", "SYSDBA", "-bail", "-i",
-                                        QString(TAVOR_DIR_FONTE) + "/db/schema.sql", arquivo},
-                                       QString());
-        if (!QFile::exists(arquivo) || schema.contains("Statement failed"))
-            qFatal("The test database could not be made: %s %s", qPrintable(criacao), qPrintable(schema));
-    });
-    return arquivo;
+    if (!QFile::exists(TAVOR_BANCO_MODELO))
+        qFatal("No test database at %s: build the tests first.", TAVOR_BANCO_MODELO);
+    return TAVOR_BANCO_MODELO;
+}
+
+bool ScriptServidor(const QString& p_Acao)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QString(TAVOR_DIR_FONTE) + "/scripts/servidor_firebird.sh",
+                 {p_Acao, qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR")});
+    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 } // namespace
@@ -58,7 +54,13 @@ QString CriaBanco(const QString& p_Pasta, const QString& p_Nome)
 
 bool ServidorDisponivel()
 {
-    return !qEnvironmentVariableIsEmpty("TAVOR_TESTE_SENHA_SERVIDOR");
+    return !Servidor().isEmpty() && !SenhaServidor().isEmpty()
+           && !qEnvironmentVariableIsEmpty("TAVOR_TESTE_PASTA_SERVIDOR");
+}
+
+QString Servidor()
+{
+    return qEnvironmentVariable("TAVOR_TESTE_SERVIDOR");
 }
 
 QString SenhaServidor()
@@ -68,14 +70,14 @@ QString SenhaServidor()
 
 QString CriaBancoServidor(const QString& p_Nome)
 {
-    // The server runs as its own user: the folder must be open to it.
-    const QString pasta = qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR", "/tmp/tavor-testes-servidor");
-    QDir().mkpath(pasta);
-    QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
-    const QString arquivo = pasta + "/" + p_Nome;
-    const QString banco = "127.0.0.1:" + arquivo;
-    Executa({"-q", "-ch", "UTF8"}, "SET SQL DIALECT 3;\nCONNECT '" + banco + "' USER 'SYSDBA' PASSWORD '" + SenhaServidor()
-                                       + "';\nDROP DATABASE;\n");
+    // The server creates databases in its own folder only; the process id
+    // keeps the names of test programs running side by side apart.
+    const QString arquivo = QString("%1/bancos/%2-%3")
+                                .arg(qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR"))
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(p_Nome);
+    QFile::remove(arquivo); // left by an ended process of the same id
+    const QString banco = Servidor() + ":" + arquivo;
     const QString criacao = Executa({"-q", "-ch", "UTF8"}, "CREATE DATABASE '" + banco + "' USER 'SYSDBA' PASSWORD '"
                                                                + SenhaServidor()
                                                                + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n");
@@ -84,7 +86,17 @@ QString CriaBancoServidor(const QString& p_Nome)
                                    QString());
     if (criacao.contains("failed") || schema.contains("failed"))
         ADD_FAILURE() << "Server database not made: " << criacao.toStdString() << schema.toStdString();
-    return banco;
+    return arquivo;
+}
+
+bool ParaServidor()
+{
+    return ScriptServidor("parar");
+}
+
+bool IniciaServidor()
+{
+    return ScriptServidor("iniciar");
 }
 
 QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_Senha)
@@ -111,7 +123,7 @@ QString InstalaPrograma(const QString& p_Pasta, const QString& p_Nome)
     const QString destino = QDir(p_Pasta).filePath(p_Nome);
     EXPECT_TRUE(QFile::copy(bin + "/" + p_Nome, destino));
     QFile::setPermissions(destino, QFileDevice::Permissions(0x7700));
-    QFile::link(bin + "/firebird", QDir(p_Pasta).filePath("firebird"));
+    QFile::link(TAVOR_RAIZ_FIREBIRD_TESTE, QDir(p_Pasta).filePath("firebird"));
     return destino;
 }
 
@@ -121,6 +133,18 @@ QProcessEnvironment AmbientePrograma()
     ambiente.insert("QT_QPA_PLATFORM", "offscreen");
     ambiente.remove("FIREBIRD");
     return ambiente;
+}
+
+QList<qint64> ProcessosDe(const QString& p_Caminho)
+{
+    QList<qint64> ids;
+    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 id = nome.toLongLong(&numero);
+        if (numero && QFileInfo("/proc/" + nome + "/exe").symLinkTarget() == p_Caminho)
+            ids << id;
+    }
+    return ids;
 }
 
 TConexao::TConexao(const QString& p_Banco, const QString& p_Senha)
@@ -139,9 +163,35 @@ void TConexao::Executa(const QStringList& p_Comandos)
     FConexao.ExecutaEmTransacao(p_Comandos);
 }
 
+void TConexao::Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros)
+{
+    TTransacaoEscrita transacao(FConexao);
+    transacao.Executa(p_SQL, p_Parametros);
+    transacao.Confirma();
+}
+
 TResultado TConexao::Consulta(const QString& p_SQL)
 {
     return FConexao.Consulta(p_SQL);
+}
+
+QStringList DadosEscritorio()
+{
+    return {
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (1, 'MESA01', 'PN', '01', 'Mesa')",
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (2, 'MESA02', 'PN', ' 123 ', '  Guichê ')",
+        "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
+            "VALUES (3, 'MESA03', 'PN', NULL, NULL)",
+        "INSERT INTO PARAMETRO_ROZERERO (CODPARAMETRO, TEMPOSENHA) VALUES (1, 1)",
+        "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO, CODIBGE, PAIS, CODIGOSIAFI) "
+            "VALUES (1, 'X', 'SP', '1', 'BRASIL', '1')",
+        "INSERT INTO ROZERERO (CODROZERERO, NOME, CNPJ, ENDERECO, NUMEROPREDIO, BAIRRO, CEP, TITULAR, "
+            "CARGOTITULAR, OFICIALEMEXERCICIO, OFICIONOTAS, REGISTROIMOVEIS, REGISTROTITULOS, REGISTROCIVIL, "
+            "PROTESTO, CODSERVENTIA) VALUES (1, '2º Tabelionato de Notas', '1', 'R', '1', 'B', '1', 'T', 'C', "
+            "'T', 'S', 'N', 'N', 'N', 'N', '1')",
+    };
 }
 
 QString InsereSenha(int p_Codigo, const QString& p_Sigla, int p_Numero, int p_Preferencial, const QString& p_Status,

@@ -70,7 +70,7 @@ bool TSistemaTeste::AjustaRelogio(const QDateTime& p_Momento)
 {
     std::lock_guard trava(Trava);
     Relogios << p_Momento;
-    return true;
+    return AceitaRelogio;
 }
 
 void TSistemaTeste::Aviso(const QString& p_Texto, const QString& p_Titulo)

@@ -38,6 +38,7 @@ public:
     void MoveCursor(const QPoint& p_Ponto) override;
     bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString& p_Pasta) override;
     bool AjustaRelogio(const QDateTime& p_Momento) override;
+    bool RelogioSincronizadoPelaRede() override { return RelogioPelaRede; }
     void Aviso(const QString& p_Texto, const QString& p_Titulo) override;
     void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo) override;
     void AbreEndereco(const QUrl& p_Endereco) override;
@@ -51,6 +52,9 @@ public:
     std::atomic<int> DivisorEspera{20};
     // A fixed clock when valid.
     QDateTime AgoraFixo;
+    // What the program sees of network time, and whether setting the clock works.
+    std::atomic<bool> RelogioPelaRede{false};
+    std::atomic<bool> AceitaRelogio{true};
 
     // Recorded calls (read them with the lock, or after the threads are done).
     std::mutex Trava;

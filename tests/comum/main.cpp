@@ -1,15 +1,23 @@
 // One QApplication for the whole test program, offscreen unless told otherwise.
-#include "platform/RaizFirebird.h"
-
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The embedded engine's lock files in a folder of the build, not in the
+    // machine's shared one (which its Firebird service owns).
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) {
+        QDir().mkpath(TAVOR_TRAVAS_TESTE);
+        qputenv("FIREBIRD_LOCK", TAVOR_TRAVAS_TESTE);
+    }
+    // The tests' Firebird root, whose client never turns to the machine's
+    // own server.
+    if (!qEnvironmentVariableIsSet("FIREBIRD"))
+        qputenv("FIREBIRD", TAVOR_RAIZ_FIREBIRD_TESTE);
     QApplication aplicacao(argc, argv);
-    PreparaRaizFirebird(QCoreApplication::applicationDirPath());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

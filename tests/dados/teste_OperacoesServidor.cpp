@@ -105,10 +105,16 @@ TEST_F(OperacoesServidor, ConfiguracaoEVersao)
 
 TEST_F(OperacoesServidor, DataDoServidorAcertaORelogio)
 {
+    // A workstation an hour behind is set to the server's time.
+    (*Sistema)->AgoraFixo = QDateTime::currentDateTime().addSecs(-3600);
     const std::optional<QDate> data = DMClient->RetornaData_Servidor(true);
     EXPECT_EQ(data, QDate::currentDate());
     ASSERT_EQ((*Sistema)->Relogios.size(), 1);
-    EXPECT_LT(std::abs((*Sistema)->Relogios.front().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LT(std::abs((*Sistema)->Relogios.front().msecsTo(QDateTime::currentDateTime())), 5000);
+    // In step with the server, it is left alone.
+    (*Sistema)->AgoraFixo = QDateTime();
+    DMClient->RetornaData_Servidor(true);
+    EXPECT_EQ((*Sistema)->Relogios.size(), 1);
     // With the database gone there is no date and the clock is left alone.
     gv_BancoDados = Pasta.filePath("SUMIU.FDB");
     EXPECT_EQ(DMClient->RetornaData_Servidor(true), std::nullopt);

@@ -6,16 +6,16 @@ protected:
     void SetUp() override
     {
         if (!BancoTeste::ServidorDisponivel())
-            GTEST_SKIP() << "The Firebird server on 127.0.0.1 was not started (run the test script).";
+            GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
         AmbienteDados::SetUp();
     }
 };
 
 TEST_F(ServidorLoopback, ConsultaPeloServidor)
 {
-    const QString local = BancoTeste::CriaBancoServidor("loopback.fdb");
-    const QString caminho = local.mid(QString("127.0.0.1:").size());
-    Conecta("127.0.0.1", caminho, BancoTeste::SenhaServidor());
+    const QString caminho = BancoTeste::CriaBancoServidor("loopback.fdb");
+    const QString local = BancoTeste::Servidor() + ":" + caminho;
+    Conecta(BancoTeste::Servidor(), caminho, BancoTeste::SenhaServidor());
     ASSERT_TRUE(Conectado);
     EXPECT_EQ(gv_BancoDados, local);
     BancoTeste::TConexao(local, BancoTeste::SenhaServidor())
@@ -34,8 +34,7 @@ TEST_F(ServidorLoopback, ConsultaPeloServidor)
 
 TEST_F(ServidorLoopback, SenhaErradaMostraMensagem2)
 {
-    const QString local = BancoTeste::CriaBancoServidor("senha_errada.fdb");
-    Conecta("127.0.0.1", local.mid(QString("127.0.0.1:").size()), "nao-e-esta");
+    Conecta(BancoTeste::Servidor(), BancoTeste::CriaBancoServidor("senha_errada.fdb"), "nao-e-esta");
     EXPECT_FALSE(Conectado);
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);

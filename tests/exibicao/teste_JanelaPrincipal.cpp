@@ -80,8 +80,10 @@ TEST_F(JanelaPrincipal, PrimeiraExibicaoLeConfiguracoesEDadosDoCartorio)
     EXPECT_EQ(Janela->PausaPorSenha(), 1000);
     EXPECT_EQ(Texto("PnlData"), QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_TRUE(Janela->SQLConsulta().contains("AND (SIGLA_SENHA IN ('A','B'))"));
-    // The server's time went to the clock seam, never to the real clock.
-    EXPECT_EQ((*Sistema)->Relogios.size(), 1);
+    // The server's time was compared with the workstation's (the same clock
+    // here, so it was left alone) and the difference logged.
+    EXPECT_TRUE((*Sistema)->Relogios.isEmpty());
+    EXPECT_TRUE(Log().contains("mantido: diferença de até 2 s")) << Log().toStdString();
 }
 
 TEST_F(JanelaPrincipal, HoraDeDesligarInvalidaOuZeroNaoDesliga)

@@ -144,8 +144,9 @@ TEST_F(Poller, TerminalSemLocalNemMesa)
     for (const TQuadro& q : quadros) {
         EXPECT_EQ(q.Local, " ");
         EXPECT_EQ(q.Mesa, "");
-        if (q.Ult[0] == "D-4" || q.Ult[0] == "E-5")
+        if (q.Ult[0] == "D-4" || q.Ult[0] == "E-5") {
             EXPECT_EQ(q.UltMesa[0], " ");
+        }
     }
 }
 
@@ -217,7 +218,8 @@ TEST_F(Poller, DespertarEncurtaAPausaSemParar)
 TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
 {
     // The first query fails (no table yet); once it exists, polling finds the call.
-    Conexao->Executa(QStringList{"DROP INDEX IX_ATEND_SENHA_DATA_STATUS", "DROP INDEX UQ_ATEND_SENHA_NUMERO"});
+    Conexao->Executa(QStringList{"DROP TRIGGER TRG_ATEND_SENHA_CHAMADA", "DROP INDEX IX_ATEND_SENHA_DATA_STATUS",
+                                 "DROP INDEX UQ_ATEND_SENHA_NUMERO"});
     Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS TO STATUS_ANTIGO");
     AbreJanela();
     ASSERT_FALSE(MensagensRecebidas().empty());

@@ -2,6 +2,7 @@
 // database: what the waiting room sees after each step of the desks.
 #include "comum/AmbienteJanela.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 class PontaAPonta : public AmbienteJanela
@@ -20,9 +21,15 @@ protected:
         QProcess mesa;
         mesa.setProcessEnvironment(BancoTeste::AmbientePrograma());
         mesa.start(Pasta.filePath("tavor_mesa"), p_Argumentos);
-        // The display keeps polling while the desk works.
-        while (!mesa.waitForFinished(10))
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(mesa.waitForStarted(10000)) << mesa.errorString().toStdString();
+        // The display keeps polling while the desk works; a desk that never
+        // ends fails the case instead of holding it.
+        QElapsedTimer relogio;
+        relogio.start();
+        while (mesa.state() != QProcess::NotRunning && relogio.elapsed() < 60000)
+            if (!mesa.waitForFinished(10))
+                QCoreApplication::processEvents();
+        EXPECT_EQ(mesa.state(), QProcess::NotRunning) << "tavor_mesa " << p_Argumentos.join(' ').toStdString();
         EXPECT_EQ(mesa.exitCode(), 0) << mesa.readAllStandardError().toStdString();
         return QString::fromUtf8(mesa.readAllStandardOutput());
     }

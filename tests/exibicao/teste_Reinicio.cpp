@@ -12,40 +12,15 @@
 
 #include <csignal>
 
-namespace {
-
-// Processes running the executable at p_Caminho.
-QList<qint64> ProcessosDe(const QString& p_Caminho)
-{
-    QList<qint64> ids;
-    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numero = false;
-        const qint64 id = nome.toLongLong(&numero);
-        if (numero && QFileInfo("/proc/" + nome + "/exe").symLinkTarget() == p_Caminho)
-            ids << id;
-    }
-    return ids;
-}
-
-bool Servidor(const QStringList& p_Argumentos)
-{
-    QProcess script;
-    script.start(QString(TAVOR_DIR_FONTE) + "/scripts/servidor_firebird.sh", p_Argumentos);
-    return script.waitForFinished(60000) && script.exitCode() == 0;
-}
-
-} // namespace
-
 TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
 {
     if (!BancoTeste::ServidorDisponivel())
-        GTEST_SKIP() << "The Firebird server on 127.0.0.1 was not started (run the test script).";
-    const QString senha = BancoTeste::SenhaServidor();
+        GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
     const QString banco = BancoTeste::CriaBancoServidor("reinicio.fdb");
 
     QTemporaryDir pasta;
     const QString executavel = BancoTeste::InstalaPrograma(pasta.path(), "tavor_monitor_senha");
-    BancoTeste::EscreveConexao(pasta.path(), "127.0.0.1", banco.mid(QString("127.0.0.1:").size()), senha);
+    BancoTeste::EscreveConexao(pasta.path(), BancoTeste::Servidor(), banco, BancoTeste::SenhaServidor());
 
     QProcess exibicao;
     QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
@@ -57,7 +32,7 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     const qint64 antigo = exibicao.processId();
     QTest::qWait(3000); // up and polling
 
-    ASSERT_TRUE(Servidor({"parar"}));
+    ASSERT_TRUE(BancoTeste::ParaServidor());
     // The lost connection is shown for 8 s, logged, and the script runs.
     bool scriptVisto = false;
     QList<qint64> novos;
@@ -66,15 +41,15 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     while (relogio.elapsed() < 40000) {
         if (!QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
             scriptVisto = true;
-        novos = ProcessosDe(executavel);
+        novos = BancoTeste::ProcessosDe(executavel);
         novos.removeAll(antigo);
         if (!novos.isEmpty() && exibicao.state() == QProcess::NotRunning
             && QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
             break;
         QTest::qWait(20);
     }
-    const bool servidorDeVolta = Servidor({"iniciar", senha});
-    for (qint64 id : ProcessosDe(executavel))
+    const bool servidorDeVolta = BancoTeste::IniciaServidor();
+    for (qint64 id : BancoTeste::ProcessosDe(executavel))
         ::kill(pid_t(id), SIGKILL);
 
     EXPECT_TRUE(scriptVisto);

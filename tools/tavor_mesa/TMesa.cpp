@@ -35,7 +35,8 @@ QString TMesa::Ajuda()
                     "       tavor_mesa COMMAND --help\n\nCommands:\n";
     for (const QString& ajuda : AjudaComandos)
         texto += "  " + ajuda.section('\n', 0, 0) + "\n";
-    return texto + "\nThe database is the one named in TAVOR_CLIENTE.INI beside the program.\n";
+    return texto + "\nThe database is the one named in TAVOR_CLIENTE.INI beside the program, or in the\n"
+                   "data folder that its installation names (TAVOR_INSTALACAO.INI beside it).\n";
 }
 
 int TMesa::Falha(const QString& p_Mensagem)

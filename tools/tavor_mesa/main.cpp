@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     if (int codigo = 0; TMesa::TrataAjuda(argumentos, saida, erros, codigo))
         return codigo;
 
-    PreparaRaizFirebird(QCoreApplication::applicationDirPath());
+    if (const QString aviso = PreparaRaizFirebird(QCoreApplication::applicationDirPath()); !aviso.isEmpty())
+        erros << "tavor_mesa: " << aviso << "\n";
     // No windows here: messages go to standard error, and any failure
     // reported makes the command fail.
     TRelatorErroPadrao relator(erros);

@@ -1,0 +1,350 @@
+#include "untEventosChamada.h"
+
+#include "diagnostics/untLog.h"
+#include "platform/SysUtils.h"
+#include "untSQLConnection.h"
+
+#include <firebird/Interface.h>
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+using namespace Firebird;
+
+struct TEventosChamada::TEstado
+{
+    QStringList Params;
+    std::function<void()> AoChamar;
+    TTemposEventosChamada Tempos;
+
+    // The thread's own attachment; the owner only ever interrupts it.
+    TSQLConnection Conexao;
+
+    std::mutex Trava;
+    std::condition_variable Sinal;
+    bool Parar = false;    // the owner wants the thread to end
+    bool Terminou = false; // the thread has let everything go
+    bool Entregue = false; // a delivery waits in Bloco
+    QByteArray Bloco;
+    std::atomic<bool> Registrado{false};
+    std::atomic<quint64> Postagens{0};
+};
+
+// Reference counted, as the client library may hold it beyond a registration:
+// it keeps the shared state alive, never the owner.
+class TEventosChamada::TRetorno final : public IEventCallbackImpl<TRetorno, CheckStatusWrapper>
+{
+public:
+    explicit TRetorno(std::shared_ptr<TEstado> p_Estado) : FEstado(std::move(p_Estado)) {}
+
+    void addRef() override { ++FReferencias; }
+
+    int release() override
+    {
+        if (--FReferencias == 0) {
+            delete this;
+            return 0;
+        }
+        return 1;
+    }
+
+    // Runs on a thread of the client library: hands the block over, no more.
+    void eventCallbackFunction(unsigned p_Tamanho, const unsigned char* p_Eventos) override
+    {
+        std::lock_guard trava(FEstado->Trava);
+        FEstado->Bloco = p_Eventos ? QByteArray(reinterpret_cast<const char*>(p_Eventos), int(p_Tamanho)) : QByteArray();
+        FEstado->Entregue = true;
+        FEstado->Sinal.notify_all();
+    }
+
+private:
+    std::shared_ptr<TEstado> FEstado;
+    std::atomic<int> FReferencias{1};
+};
+
+namespace {
+
+constexpr char VersaoBlocoEventos = 1;
+
+// The event parameter block for one event: the version byte, then the name's
+// length, the name and the count last seen (four bytes, low byte first).
+QByteArray BlocoEventos(const QByteArray& p_Nome, quint32 p_Contagem)
+{
+    QByteArray bloco;
+    bloco.append(VersaoBlocoEventos).append(char(p_Nome.size())).append(p_Nome);
+    char contagem[4];
+    qToLittleEndian(p_Contagem, contagem);
+    return bloco.append(contagem, 4);
+}
+
+// The count of p_Nome in a delivered block; nothing when the block does not
+// hold it (the library delivers an empty block when an attachment goes away).
+std::optional<quint32> ContagemNoBloco(const QByteArray& p_Bloco, const QByteArray& p_Nome)
+{
+    if (p_Bloco.isEmpty() || p_Bloco[0] != VersaoBlocoEventos)
+        return std::nullopt;
+    qsizetype i = 1;
+    while (i < p_Bloco.size()) {
+        const qsizetype tamanho = quint8(p_Bloco[i]);
+        if (i + 1 + tamanho + 4 > p_Bloco.size())
+            return std::nullopt;
+        if (p_Bloco.mid(i + 1, tamanho) == p_Nome)
+            return qFromLittleEndian<quint32>(p_Bloco.constData() + i + 1 + tamanho);
+        i += 1 + tamanho + 4;
+    }
+    return std::nullopt;
+}
+
+// How long Para lets the thread end by itself before breaking off its attachment.
+constexpr std::chrono::milliseconds EsperaPeloFim{300};
+
+void RegistraNoLog(const QString& p_Texto)
+{
+    try {
+        GravaLog(p_Texto, "S");
+    } catch (const Exception&) {
+        // An unwritable log must not stop the listening.
+    }
+}
+
+} // namespace
+
+// Lives on the class's thread: owns the attachment and the registration.
+class TEventosChamada::TOuvinte
+{
+public:
+    explicit TOuvinte(std::shared_ptr<TEstado> p_Estado)
+        : FEstado(std::move(p_Estado)), FRetorno(new TRetorno(FEstado)), FConexao(FEstado->Conexao)
+    {
+        FConexao.Params = FEstado->Params;
+    }
+
+    ~TOuvinte()
+    {
+        Solta();
+        FRetorno->release();
+    }
+
+    void Executa()
+    {
+        auto espera = FEstado->Tempos.EsperaInicial;
+        while (!Parado()) {
+            if (!FEventos) {
+                if (!Anexa()) {
+                    if (!Dorme(espera))
+                        return;
+                    espera = std::min(espera * 2, FEstado->Tempos.EsperaMaxima);
+                    continue;
+                }
+                espera = FEstado->Tempos.EsperaInicial;
+            }
+            QByteArray bloco;
+            bool entregue = false;
+            {
+                std::unique_lock trava(FEstado->Trava);
+                FEstado->Sinal.wait_for(trava, FEstado->Tempos.Verificacao,
+                                        [this] { return FEstado->Parar || FEstado->Entregue; });
+                if (FEstado->Parar)
+                    return;
+                entregue = std::exchange(FEstado->Entregue, false);
+                bloco = std::exchange(FEstado->Bloco, QByteArray());
+            }
+            try {
+                if (entregue)
+                    TrataEntrega(bloco);
+                else
+                    FConexao.Verifica();
+            } catch (const Exception& e) {
+                Perde(e.Message());
+            }
+        }
+    }
+
+private:
+    bool Anexa()
+    {
+        try {
+            FConexao.Open();
+            FContagem.reset();
+            Arma();
+            return true;
+        } catch (const Exception& e) {
+            Perde(e.Message());
+            return false;
+        }
+    }
+
+    // Registers for the next posting after the count last seen; with no count
+    // yet, the engine answers at once with the count so far.
+    void Arma()
+    {
+        FEventos = FConexao.RegistraEventos(FRetorno,
+                                            BlocoEventos(TEventosChamada::NomeEvento, FContagem.value_or(0)));
+    }
+
+    void TrataEntrega(const QByteArray& p_Bloco)
+    {
+        FEventos->release(); // a delivery ends its registration
+        FEventos = nullptr;
+        const std::optional<quint32> contagem = ContagemNoBloco(p_Bloco, TEventosChamada::NomeEvento);
+        if (!contagem) {
+            FConexao.Verifica(); // throws when the attachment is gone
+        } else if (!FContagem) {
+            FContagem = contagem;
+            Ativa();
+        } else if (*contagem != *FContagem) {
+            if (*contagem > *FContagem)
+                FEstado->Postagens += *contagem - *FContagem;
+            FContagem = contagem;
+            Avisa();
+        }
+        Arma();
+    }
+
+    void Ativa()
+    {
+        FEstado->Registrado = true;
+        if (!FRegistradoAntes || FFalhaAnunciada)
+            RegistraNoLog(FRegistradoAntes ? "Avisos de chamada do banco ativos novamente"
+                                           : "Avisos de chamada do banco ativos");
+        FRegistradoAntes = true;
+        FFalhaAnunciada = false;
+    }
+
+    void Avisa()
+    {
+        if (!FEstado->AoChamar)
+            return;
+        try {
+            FEstado->AoChamar();
+        } catch (...) {
+            // The owner's wake-up must not end the listening.
+        }
+    }
+
+    // Lets the attachment go; the loop attaches again. One log line per outage.
+    void Perde(const QString& p_Motivo)
+    {
+        Solta();
+        if (!FFalhaAnunciada)
+            RegistraNoLog("Avisos de chamada do banco indisponíveis; nova tentativa em segundo plano: " + p_Motivo);
+        FFalhaAnunciada = true;
+    }
+
+    void Solta()
+    {
+        FEstado->Registrado = false;
+        if (FEventos && !FConexao.Connected()) {
+            // The wrapper let a lost attachment go, and with it the
+            // registration: only this reference is left.
+            FEventos->release();
+        } else if (FEventos) {
+            IStatus* status = fb_get_master_interface()->getStatus();
+            CheckStatusWrapper verifica(status);
+            FEventos->cancel(&verifica); // on success the registration is gone
+            if (verifica.getState() & IStatus::STATE_ERRORS)
+                FEventos->release();
+            status->dispose();
+        }
+        FEventos = nullptr;
+        FConexao.Close();
+        std::lock_guard trava(FEstado->Trava);
+        FEstado->Entregue = false;
+        FEstado->Bloco.clear();
+    }
+
+    bool Parado()
+    {
+        std::lock_guard trava(FEstado->Trava);
+        return FEstado->Parar;
+    }
+
+    // False when the owner asked to stop meanwhile.
+    bool Dorme(std::chrono::milliseconds p_Tempo)
+    {
+        std::unique_lock trava(FEstado->Trava);
+        return !FEstado->Sinal.wait_for(trava, p_Tempo, [this] { return FEstado->Parar; });
+    }
+
+    std::shared_ptr<TEstado> FEstado;
+    TRetorno* FRetorno;
+    TSQLConnection& FConexao;
+    IEvents* FEventos = nullptr;
+    std::optional<quint32> FContagem; // of the last delivery; none before the initial one
+    bool FRegistradoAntes = false;
+    bool FFalhaAnunciada = false; // the current outage is in the log
+};
+
+TEventosChamada::TEventosChamada(const QStringList& p_Params, std::function<void()> p_AoChamar,
+                                 const TTemposEventosChamada& p_Tempos)
+    : FEstado(std::make_shared<TEstado>())
+{
+    FEstado->Params = p_Params;
+    FEstado->AoChamar = std::move(p_AoChamar);
+    FEstado->Tempos = p_Tempos;
+}
+
+TEventosChamada::~TEventosChamada()
+{
+    Para();
+}
+
+void TEventosChamada::Inicia()
+{
+    if (FThread.joinable())
+        return;
+    {
+        std::lock_guard trava(FEstado->Trava);
+        FEstado->Parar = false;
+        FEstado->Terminou = false;
+    }
+    FThread = std::thread([estado = FEstado] {
+        try {
+            TOuvinte(estado).Executa();
+        } catch (const std::exception& e) {
+            RegistraNoLog(QString("Avisos de chamada do banco encerrados: ") + e.what());
+        }
+        std::lock_guard trava(estado->Trava);
+        estado->Terminou = true;
+        estado->Sinal.notify_all();
+    });
+}
+
+void TEventosChamada::Para()
+{
+    {
+        std::lock_guard trava(FEstado->Trava);
+        FEstado->Parar = true;
+    }
+    FEstado->Sinal.notify_all();
+    if (!FThread.joinable())
+        return;
+    if (FThread.get_id() == std::this_thread::get_id()) {
+        FThread.detach(); // asked from the callback: the thread ends by itself
+        return;
+    }
+    bool terminou;
+    {
+        std::unique_lock trava(FEstado->Trava);
+        terminou = FEstado->Sinal.wait_for(trava, EsperaPeloFim, [this] { return FEstado->Terminou; });
+    }
+    if (!terminou)
+        FEstado->Conexao.Interrompe(); // a server that stopped answering holds the thread
+    FThread.join();
+}
+
+bool TEventosChamada::Registrado() const
+{
+    return FEstado->Registrado;
+}
+
+quint64 TEventosChamada::Postagens() const
+{
+    return FEstado->Postagens;
+}

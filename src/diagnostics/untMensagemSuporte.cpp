@@ -1,0 +1,82 @@
+#include "untMensagemSuporte.h"
+
+#include "untEnviaEmail.h"
+#include "untLog.h"
+#include "data/untInfoConexao.h"
+#include "mapping/untInfoEmpresa.h"
+#include "platform/InterfaceGrafica.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+TDadosMensagemSuporte DadosMensagemSuporte(int p_NumeroMensagem, const QString& p_TextoMensagem,
+                                           const QString& p_Comentario)
+{
+    const TInfoConexao& conexao = TInfoConexao::GetInstance();
+    const TInfoEmpresa& empresa = TInfoEmpresa::GetInstance();
+    TDadosMensagemSuporte dados;
+    dados.NumeroMensagem = p_NumeroMensagem;
+    dados.TextoMensagem = p_TextoMensagem;
+    // This program has no logged user: the line goes out with an empty name.
+    dados.UsuarioLogado = QString();
+    dados.Computador = conexao.IdentificacaoEstacao;
+    dados.NomeEmpresa = empresa.Nome;
+    dados.CNPJ = empresa.CNPJ;
+    dados.Cidade = empresa.CIDADE;
+    dados.UF = empresa.ESTADO;
+    dados.Sistema = conexao.NomeSistema;
+    dados.Modulo = conexao.NomeModulo;
+    dados.Comentario = p_Comentario;
+    return dados;
+}
+
+QStringList LinhasMensagemSuporte(const TDadosMensagemSuporte& p_Dados)
+{
+    QStringList linhas = {"Mensagem TAVOR Nº " + QString::number(p_Dados.NumeroMensagem), QString()};
+    linhas += p_Dados.TextoMensagem.split(QRegularExpression("\r\n|\r|\n"));
+    linhas << QString() << QString() << "Mensagem enviada por: " + p_Dados.UsuarioLogado
+           << "Computador: " + p_Dados.Computador
+           << "Empresa: " + p_Dados.NomeEmpresa + " (" + p_Dados.NomeEmpresa + ")" << "CNPJ: " + p_Dados.CNPJ
+           << "Cidade/UF: " + p_Dados.Cidade.trimmed() + "/" + p_Dados.UF.trimmed()
+           << "Sistema: " + p_Dados.Sistema << "Modulo: " + p_Dados.Modulo
+           << "Mensagem digitada pelo usuário: " + p_Dados.Comentario;
+    return linhas;
+}
+
+TArquivosSuporte::TArquivosSuporte(const QDateTime& p_Momento)
+    : FPasta(PastaDoExecutavel() + "TEMP/"), FImagem(p_Momento.toString("yyMMddhhmmss") + ".jpg"),
+      FArquivo(p_Momento.toString("yyMMddhhmmss") + ".ZIP")
+{
+}
+
+TArquivosSuporte::~TArquivosSuporte()
+{
+    QFile::remove(Imagem());
+    QFile::remove(Arquivo());
+}
+
+void TArquivosSuporte::Prepara()
+{
+    QDir().mkdir(FPasta);
+    QFile::remove(Imagem());
+    const QByteArray jpeg = CapturaTelaJPEG();
+    QFile imagem(Imagem());
+    if (jpeg.isEmpty() || !imagem.open(QIODevice::WriteOnly) || imagem.write(jpeg) != jpeg.size()) {
+        imagem.close();
+        QFile::remove(Imagem());
+        return;
+    }
+    imagem.close();
+    CompactaArquivo(FPasta, FImagem, FArquivo);
+}
+
+QString TArquivosSuporte::Anexo() const
+{
+    if (QFileInfo(Arquivo()).isFile())
+        return Arquivo();
+    if (QFileInfo(Imagem()).isFile())
+        return Imagem();
+    return QString();
+}

@@ -1,0 +1,56 @@
+// The report a user sends to support from the message window: the facts it
+// quotes, its body lines, and the files made for one send.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Everything the body quotes; filled in one place (DadosMensagemSuporte).
+struct TDadosMensagemSuporte
+{
+    int NumeroMensagem = 0;
+    QString TextoMensagem; // lines separated by LF or CR LF
+    QString UsuarioLogado;
+    QString Computador;
+    QString NomeEmpresa;
+    QString CNPJ;
+    QString Cidade;
+    QString UF;
+    QString Sistema;
+    QString Modulo;
+    QString Comentario;
+};
+
+// The facts of this workstation and office for a message and a comment.
+TDadosMensagemSuporte DadosMensagemSuporte(int p_NumeroMensagem, const QString& p_TextoMensagem,
+                                           const QString& p_Comentario);
+
+// The body lines, in order.
+QStringList LinhasMensagemSuporte(const TDadosMensagemSuporte& p_Dados);
+
+// The screenshot and its archive in the TEMP folder beside the program, named
+// after the moment (yymmddhhmmss). Both are deleted when this ends, whatever
+// happened in between.
+class TArquivosSuporte
+{
+public:
+    explicit TArquivosSuporte(const QDateTime& p_Momento);
+    ~TArquivosSuporte();
+    TArquivosSuporte(const TArquivosSuporte&) = delete;
+    TArquivosSuporte& operator=(const TArquivosSuporte&) = delete;
+
+    // Captures the whole screen as JPEG and packs it into the archive.
+    void Prepara();
+    // The archive when it exists, else the screenshot when it exists, else none.
+    QString Anexo() const;
+
+    QString Pasta() const { return FPasta; }
+    QString Imagem() const { return FPasta + FImagem; }
+    QString Arquivo() const { return FPasta + FArquivo; }
+
+private:
+    QString FPasta;
+    QString FImagem;
+    QString FArquivo;
+};

@@ -1,0 +1,246 @@
+#include "untModel.h"
+
+#include "untFactorySQL.h"
+#include "data/udmDMClient.h"
+#include "diagnostics/untMensagem.h"
+
+#include <QMetaProperty>
+
+namespace {
+
+QMetaProperty Propriedade(const QMetaObject& p_Meta, const QString& p_Nome)
+{
+    const int indice = p_Meta.indexOfProperty(p_Nome.toLatin1().constData());
+    return indice < 0 ? QMetaProperty() : p_Meta.property(indice);
+}
+
+QStringList ListaDoPapel(const TModel& p_Objeto, const char* p_Propriedade)
+{
+    return p_Propriedade ? p_Objeto.Valor(QString::fromLatin1(p_Propriedade)).toStringList() : QStringList();
+}
+
+// Company-specific generators keep a shortened base name before the company
+// number.
+QString GeneratorDaEmpresa(QString p_Nome, int p_Empresa)
+{
+    static const std::pair<const char*, int> Cortes[] = {
+        {"CODLANCAMENTO_GEN", 13}, {"CODMOVESTOQUE_GEN", 13}, {"CODMOVIMENTO_GEN", 12}, {"CODORDEMSERV_GEN", 12},
+        {"CODPEDIDO_GEN", 9},      {"COD_ORDPROD_GEN", 11},   {"CODOP_PEDIDO_GEN", 11},
+    };
+    for (const auto& [nome, tamanho] : Cortes)
+        if (p_Nome == QLatin1String(nome))
+            p_Nome = p_Nome.left(tamanho);
+    return p_Nome + QString::asprintf("%.2d", p_Empresa) + "_GEN";
+}
+
+// The one place the mapping asks the client module for a generator value.
+qint64 ValorDoGenerator(const QString& p_Nome, int p_Incremento)
+{
+    TDMClient cliente;
+    return cliente.RetornaGenerator(p_Nome, p_Incremento);
+}
+
+} // namespace
+
+TModel::~TModel() = default;
+
+QVariant TModel::Valor(const QString& p_Propriedade) const
+{
+    const QMetaProperty propriedade = Propriedade(MetaObjeto(), p_Propriedade);
+    return propriedade.isValid() ? propriedade.readOnGadget(Gadget()) : QVariant();
+}
+
+bool TModel::DefineValor(const QString& p_Propriedade, const QVariant& p_Valor)
+{
+    const QMetaProperty propriedade = Propriedade(MetaObjeto(), p_Propriedade);
+    return propriedade.isValid() && propriedade.writeOnGadget(Gadget(), p_Valor);
+}
+
+QMetaType TModel::TipoPropriedade(const QString& p_Propriedade) const
+{
+    return Propriedade(MetaObjeto(), p_Propriedade).metaType();
+}
+
+QStringList TModel::ListaNulos() const
+{
+    return ListaDoPapel(*this, Descricao().ListaNulos);
+}
+
+QStringList TModel::ListaNaoNulos() const
+{
+    return ListaDoPapel(*this, Descricao().ListaNaoNulos);
+}
+
+QStringList TModel::ListaNaoAtualizar() const
+{
+    return ListaDoPapel(*this, Descricao().ListaNaoAtualizar);
+}
+
+void TModel::InicializaScript()
+{
+    TFactorySQL::InicializaScript();
+}
+
+bool TModel::Inserir(TModel& p_Objeto, bool p_UsaJSON)
+{
+    if (!p_Objeto.PodeGravar(TOperacaoGravacao::Inserir) || !TFactorySQL::ValidaCamposObrigatorios(p_Objeto))
+        return false;
+    if (p_UsaJSON)
+        return true;
+    if (!p_Objeto.ValidaRegrasNivelSeguranca(TOperacaoGravacao::Inserir))
+        return false;
+    p_Objeto.DefineGeneratorFinal();
+    return TFactorySQL::GeraScriptInsert(p_Objeto);
+}
+
+bool TModel::Atualizar(TModel& p_Objeto, const TModel* p_ObjetoCopia, bool p_UsaJSON)
+{
+    if (!p_Objeto.PodeGravar(TOperacaoGravacao::Atualizar) || !TFactorySQL::ValidaCamposObrigatorios(p_Objeto))
+        return false;
+    if (!p_UsaJSON && !p_Objeto.ValidaRegrasNivelSeguranca(TOperacaoGravacao::Atualizar))
+        return false;
+    return TFactorySQL::GeraScriptAtualizar(p_Objeto, nullptr, p_ObjetoCopia);
+}
+
+bool TModel::Excluir(TModel& p_Objeto, bool p_UsaJSON, const QString& p_FiltroDelete)
+{
+    const bool pode = p_Objeto.PodeGravar(TOperacaoGravacao::Excluir);
+    if (pode && !p_UsaJSON)
+        TFactorySQL::GeraScriptExcluir(p_Objeto, nullptr, p_FiltroDelete);
+    return pode;
+}
+
+void TModel::AdicionaScript(const QString& p_Script)
+{
+    TFactorySQL::AdicionaScript(p_Script);
+}
+
+bool TModel::GravaScriptNoBanco()
+{
+    return TFactorySQL::GravaScriptNoBanco();
+}
+
+bool TModel::GravaScriptNoBanco(const QList<TSQLDataSet*>& p_ObjListSQLDataSet)
+{
+    return TFactorySQL::GravaScriptNoBanco(p_ObjListSQLDataSet);
+}
+
+QString TModel::RetornaScript()
+{
+    return TFactorySQL::RetornaScript();
+}
+
+bool TModel::InsertDireto(TModel& p_Objeto, bool p_InicializaScript, bool p_Grava)
+{
+    if (p_InicializaScript)
+        InicializaScript();
+    const bool inseriu = Inserir(p_Objeto, false);
+    return inseriu && p_Grava ? GravaScriptNoBanco() : inseriu;
+}
+
+bool TModel::UpdateDireto(TModel& p_Objeto, bool p_InicializaScript, bool p_Grava, const TModel* p_ObjetoCopia)
+{
+    if (p_InicializaScript)
+        InicializaScript();
+    const bool atualizou = Atualizar(p_Objeto, p_ObjetoCopia, false);
+    return atualizou && p_Grava ? GravaScriptNoBanco() : atualizou;
+}
+
+TModel* TModel::Consultar(TModel& pObjeto, const QString& p_CodigoChave, const QString& p_Status,
+                          const QString& p_ListaDeCampos, const QString& p_CondicaoWhere, const QString& p_Juncao)
+{
+    if (TModel* objeto =
+            TFactorySQL::ConsultarObjeto(pObjeto, p_CodigoChave, p_Status, p_ListaDeCampos, p_CondicaoWhere, p_Juncao))
+        return objeto;
+    return TFactorySQL::ConsultarObjeto(pObjeto, p_CodigoChave, p_Status, p_ListaDeCampos, p_CondicaoWhere, p_Juncao);
+}
+
+qint64 TModel::RetornaGenerator(const TModel& pObjeto, int pIncremento, const QString& p_Empresa)
+{
+    const char* generator = pObjeto.Descricao().Generator;
+    QString nome = generator ? QString::fromLatin1(generator) : QString();
+    if (nome.isEmpty()) {
+        ExibeMensagem(0, "Generator inexistente: " + nome, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        return 0;
+    }
+    const int empresa = p_Empresa.toInt();
+    if (empresa >= 2 && empresa <= 98)
+        nome = GeneratorDaEmpresa(nome, empresa);
+    return ValorDoGenerator(nome, pIncremento);
+}
+
+std::shared_ptr<TModel> TModel::CopyObject(const TModel& Source)
+{
+    std::shared_ptr<TModel> destino = Source.NovaInstancia();
+    for (const TCampo& campo : Source.Descricao().Campos)
+        if (!campo.CampoCalculado() && campo.TipoCampo() != TFieldType::ftTypedBinary)
+            destino->DefineValor(campo.Nome(), Source.Valor(campo.Nome()));
+    Source.SetOldValue(destino);
+    return destino;
+}
+
+bool TModel::ObjetosIguais(const TModel& p_ObjetoOriginal, const TModel& p_ObjetoCopia)
+{
+    for (const TCampo& campo : p_ObjetoOriginal.Descricao().Campos)
+        if (!campo.CampoCalculado() && p_ObjetoOriginal.Valor(campo.Nome()) != p_ObjetoCopia.Valor(campo.Nome()))
+            return false;
+    return true;
+}
+
+QString TModel::ValidaFaixaTexto(const QString& p_ConteudoCampo, const QString& p_Faixa)
+{
+    for (QString item : p_Faixa.split('|')) {
+        while (item.startsWith(' '))
+            item.remove(0, 1);
+        if (item == p_ConteudoCampo)
+            return p_ConteudoCampo;
+    }
+    return {};
+}
+
+QString TModel::RetornaNome(const QString& pTabela, const QString& pCampoCodigo, const QString& pCodigo,
+                            const QString& pCampoRetorno)
+{
+    return TFactorySQL::RetornaNome(pTabela, pCampoCodigo, pCodigo, pCampoRetorno);
+}
+
+QString TModel::RetornaNomeTabelaObjeto(const TModel& p_Objeto)
+{
+    return TFactorySQL::RetornaNomeTabelaObjeto(p_Objeto);
+}
+
+QString TModel::RetornaChaveTabelaObjeto(const TModel& p_Objeto)
+{
+    return TFactorySQL::RetornaChaveTabelaObjeto(p_Objeto);
+}
+
+TSQLConnection* TModel::RetornaSQLConnection()
+{
+    return gv_SQLConnection;
+}
+
+bool TModel::EhCampoNumerico(const TModel& p_Objeto, const QString& p_NomeCampo)
+{
+    return TFactorySQL::EhCampoTipoNumerico(p_Objeto, p_NomeCampo);
+}
+
+bool TModel::EhCampoData(const TModel& p_Objeto, const QString& p_NomeCampo)
+{
+    return TFactorySQL::EhCampoTipoData(p_Objeto, p_NomeCampo);
+}
+
+bool TModel::EhCampoFonetico(const TModel& p_Objeto, const QString& p_NomeCampo)
+{
+    return TFactorySQL::TemCampoFoneticoAssociado(p_Objeto, p_NomeCampo);
+}
+
+bool TModel::PreencheuTodoCampo(const TModel& p_Objeto, const QString& p_NomeCampo, const QString& p_Conteudo)
+{
+    return TFactorySQL::PreencheuCampoCompleto(p_Objeto, p_NomeCampo, p_Conteudo);
+}
+
+std::unique_ptr<TClientDataSet> TModel::AbreConsulta(const QString& p_SQL)
+{
+    TDMClient cliente;
+    return cliente.GetClientDataSet(gv_SQLConnection, p_SQL, QString(), QString(), true, false);
+}

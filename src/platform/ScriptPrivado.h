@@ -1,0 +1,33 @@
+// Shell scripts the program writes and starts (the restart, the update),
+// kept where no other local user can change them between writing and running.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The folder for them: "tavor" inside XDG_RUNTIME_DIR when that folder is the
+// user's own and closed to others, otherwise inside ~/.cache. It is made with
+// mode 0700; an existing one must be a real folder (not a link) owned by this
+// process's user, and is closed to others again. Throws Exception when no such
+// folder can be had.
+QString PastaPrivada();
+
+// Writes a new script named after four hexadecimal digits with ".sh" into
+// PastaPrivada(), created exclusively (an existing file is never reused) with
+// mode 0700 whatever the umask. p_Linhas receives the script's own path, so
+// that the script can remove itself. Returns that path; throws Exception.
+QString GravaScriptPrivado(const std::function<QStringList(const QString& p_Caminho)>& p_Linhas);
+
+// Starts /bin/sh on the script right away, detached, in p_Pasta (every wait
+// belongs inside the script, so that nothing is opened by name after one).
+// False when it did not start; the script is removed then.
+bool IniciaScriptPrivado(const QString& p_Caminho, const QString& p_Pasta);
+
+// The text as one word of the shell: in apostrophes, inner ones escaped.
+QString AspasShell(const QString& p_Texto);
+
+// A shell line that returns once process p_Id has ended; a copy that has
+// ended but was not yet reaped by its parent counts as ended.
+QString LinhaEsperaFimProcesso(qint64 p_Id);

@@ -1,0 +1,107 @@
+// The update window: tells that a newer version is registered, fetches the
+// release archive from the database (by itself after 15 seconds, or at once
+// with the button), checks and unpacks it, and starts the replacement.
+#pragma once
+
+#include "untSubstituicao.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TPanel;
+
+// The turning "processing" picture of the wait panel.
+class TAnimacaoProcessando : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TAnimacaoProcessando(QWidget* p_Pai);
+    void Inicia();
+    void Para();
+    bool Ativa() const;
+
+protected:
+    void paintEvent(QPaintEvent* p_Evento) override;
+
+private:
+    QTimer* FTimer;
+    int FPasso = 0;
+};
+
+class TFrmAtualizaModulo : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmAtualizaModulo(QWidget* p_Pai = nullptr);
+
+    QWidget* JvGHPnlTitulo;
+    QLabel* LblTitulo;
+    QLabel* ImgCadastro;
+    QLabel* Label1;
+    QLabel* Label3;
+    QLabel* Label4;
+    QPushButton* BtBtnIniciarAtualizacao;
+    QWidget* PnlAguarde;
+    TAnimacaoProcessando* GifProcessando;
+    QLabel* LblAguarde;
+    TPanel* PnlModulo;
+    TPanel* PnlVersaoAtual;
+    TPanel* PnlNovaVersao;
+    TPanel* PnlNomeServidorAtualizacao;
+    TPanel* PnlPortaSocket;
+    TPanel* PnlStatus;
+    QProgressBar* ProgressBarUpdate;
+    QTimer* TimerAtualiza;
+
+    QString gv_PastaTemp;         // the program's folder + "TEMP/"
+    QString gv_Atualizar_Arquivo; // the program's file name in upper case
+    QString gv_ArquivoZip;        // the program's file name with ".ZIP"
+
+    // The key releases must be signed with: the built-in one unless a test
+    // sets another; empty means releases are installed unverified.
+    QByteArray ChavePublica;
+
+    // True once the replacement script runs: the program must end now.
+    bool SubstituicaoIniciada() const { return FSubstituicaoIniciada; }
+    // Whether the progress bar runs as a marquee (while the transfer runs).
+    bool ProgressoContinuo() const;
+    // The transfer's look: the button gone for good, the wait panel with its
+    // animation (still on a "WINDOWS 10" system) and the marquee while it runs.
+    void MostraEspera(bool p_Ativa);
+
+    void TimerAtualizaTimer();
+    void BtBtnIniciarAtualizacaoClick();
+
+    // The automatic start: 15 s, or TAVOR_ESPERA_ATUALIZACAO_MS (tests).
+    static int EsperaAtualizacaoMs();
+
+    // Closing before the transfer leaves the update for the next start.
+    void done(int p_Resultado) override;
+
+protected:
+    void showEvent(QShowEvent* p_Evento) override;
+
+private:
+    void CriaControles();
+    void FormCreate();
+    void FormShow();
+    void Transfere();
+    // The steps up to a checked release in TEMP; the refusal text, or empty.
+    QString PreparaLiberacao(TSubstituicao& p_Substituicao);
+    QString GravaPacote(const QByteArray& p_Pacote);
+    // Reports why the update cannot happen, removes what it wrote and closes.
+    void Recusa(const QString& p_Motivo);
+    void Limpa();
+
+    TNomesAtualizacao FNomes;
+    bool FMostrada = false;
+    bool FPastaTempCriada = false;
+    bool FSubstituicaoIniciada = false;
+    bool FRecusada = false;
+    QStringList FGravados; // files this update wrote into TEMP
+};
