@@ -3,6 +3,7 @@
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
 #include "ThChamaSenha.h"
+#include "untAtualizacao.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
@@ -15,7 +16,6 @@
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 #include "platform/Vcl.h"
-#include "update/untAtualizacao.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "comum/AmbienteJanela.h"
 #include "comum/PastaScriptsTeste.h"
 #include "platform/ScriptPrivado.h"
-#include "update/ufrmAtualizaModulo.h"
+#include "display/ufrmAtualizaModulo.h"
+#include "display/untAtualizacao.h"
 #include "update/untAssinatura.h"
-#include "update/untAtualizacao.h"
 
 #include <QLabel>
 #include <QProgressBar>

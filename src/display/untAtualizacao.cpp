@@ -1,13 +1,13 @@
 #include "untAtualizacao.h"
 
 #include "ufrmAtualizaModulo.h"
-#include "untSubstituicao.h"
-#include "untVersao.h"
+#include "untRegistroAtualizacao.h"
+#include "update/untSubstituicao.h"
+#include "update/untVersao.h"
 #include "data/udmDMClient.h"
 #include "data/untInfoConexao.h"
 #include "diagnostics/untErros_E_Excecoes.h"
 #include "diagnostics/untLog.h"
-#include "diagnostics/untMensagem.h"
 #include "platform/Sistema.h"
 #include "platform/Vcl.h"
 
@@ -16,8 +16,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr int EsperaAvisoMs = 8000;
 
 // The replacement script leaves a mark when it had to put the old program
 // back; this start then says so and leaves that release alone until the next
@@ -38,25 +36,6 @@ bool AtualizacaoRevertida()
 }
 
 } // namespace
-
-void RegistraAtualizacao(const QString& p_Linha)
-{
-    try {
-        GravaLog(p_Linha, "S");
-    } catch (const std::exception&) {
-        // The display goes on without its log.
-    }
-}
-
-void AvisaAtualizacaoNaoRealizada(const QString& p_Motivo)
-{
-    RegistraAtualizacao("Atualização não realizada: " + p_Motivo);
-    ExibeMensagem(0,
-                  "Não foi possível atualizar o sistema:\r\n" + p_Motivo
-                      + "\r\n\r\nO sistema continua na versão atual e tentará de novo no próximo início.",
-                  TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaAvisoMs, QStringList(),
-                  TBotaoPadrao::Primeiro, true);
-}
 
 bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao)
 {

@@ -1,5 +1,4 @@
-// The version check at the first show, the update window it may open, and
-// how an update that cannot happen is reported.
+// The version check at the first show and the update window it may open.
 #pragma once
 
 #include <QString>
@@ -17,10 +16,3 @@ bool AtualizaSeHouverNovaVersao(TDMClient& p_DMClient);
 // Shows the update window for the executable at p_NomeExecutavel, with the
 // running and the registered version; true when the replacement started.
 bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao);
-
-// A message that closes by itself and a log line: the update cannot happen
-// for p_Motivo and the program carries on.
-void AvisaAtualizacaoNaoRealizada(const QString& p_Motivo);
-// A log line that is always written; a log that cannot be written is no
-// reason to stop an update or the display.
-void RegistraAtualizacao(const QString& p_Linha);

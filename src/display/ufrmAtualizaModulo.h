@@ -3,7 +3,7 @@
 // with the button), checks and unpacks it, and starts the replacement.
 #pragma once
 
-#include "untSubstituicao.h"
+#include "update/untSubstituicao.h"
 
 #include <QByteArray>
 #include <QDialog>

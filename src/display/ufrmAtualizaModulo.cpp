@@ -1,9 +1,9 @@
 #include "ufrmAtualizaModulo.h"
 
-#include "untAssinatura.h"
-#include "untAtualizacao.h"
-#include "untLiberacao.h"
-#include "untPacoteAtualizacao.h"
+#include "untRegistroAtualizacao.h"
+#include "update/untAssinatura.h"
+#include "update/untLiberacao.h"
+#include "update/untPacoteAtualizacao.h"
 #include "data/udmDMClient.h"
 #include "data/untInfoConexao.h"
 #include "diagnostics/untLog.h"
