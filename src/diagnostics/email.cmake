@@ -10,4 +10,4 @@ target_compile_options(tavor_email PRIVATE -Wall -Wextra)
 target_sources(tavor_janelas PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ufrmStatusEnvioEmail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/untMensagemSuporte.cpp)
-target_link_libraries(tavor_janelas PUBLIC tavor_email tavor_mapeamento)
+target_link_libraries(tavor_janelas PUBLIC tavor_email)

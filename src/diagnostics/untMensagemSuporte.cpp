@@ -2,8 +2,6 @@
 
 #include "untEnviaEmail.h"
 #include "untLog.h"
-#include "data/untInfoConexao.h"
-#include "mapping/untInfoEmpresa.h"
 #include "platform/InterfaceGrafica.h"
 
 #include <QDir>
@@ -11,23 +9,31 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace {
+
+TFonteDadosSuporte& FonteDados()
+{
+    static TFonteDadosSuporte fonte;
+    return fonte;
+}
+
+} // namespace
+
+void DefineFonteDadosSuporte(TFonteDadosSuporte p_Fonte)
+{
+    FonteDados() = std::move(p_Fonte);
+}
+
 TDadosMensagemSuporte DadosMensagemSuporte(int p_NumeroMensagem, const QString& p_TextoMensagem,
                                            const QString& p_Comentario)
 {
-    const TInfoConexao& conexao = TInfoConexao::GetInstance();
-    const TInfoEmpresa& empresa = TInfoEmpresa::GetInstance();
     TDadosMensagemSuporte dados;
+    if (FonteDados())
+        FonteDados()(dados);
     dados.NumeroMensagem = p_NumeroMensagem;
     dados.TextoMensagem = p_TextoMensagem;
     // This program has no logged user: the line goes out with an empty name.
     dados.UsuarioLogado = QString();
-    dados.Computador = conexao.IdentificacaoEstacao;
-    dados.NomeEmpresa = empresa.Nome;
-    dados.CNPJ = empresa.CNPJ;
-    dados.Cidade = empresa.CIDADE;
-    dados.UF = empresa.ESTADO;
-    dados.Sistema = conexao.NomeSistema;
-    dados.Modulo = conexao.NomeModulo;
     dados.Comentario = p_Comentario;
     return dados;
 }

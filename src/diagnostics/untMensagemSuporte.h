@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Everything the body quotes; filled in one place (DadosMensagemSuporte).
 struct TDadosMensagemSuporte
 {
@@ -25,6 +27,13 @@ struct TDadosMensagemSuporte
 // The facts of this workstation and office for a message and a comment.
 TDadosMensagemSuporte DadosMensagemSuporte(int p_NumeroMensagem, const QString& p_TextoMensagem,
                                            const QString& p_Comentario);
+
+// Where the workstation's and the office's facts come from (computer, office
+// name, tax number, city, state, system, module): the connection settings
+// and the company record belong to layers above the message window, so the
+// program installs the source. Without one those facts stay empty.
+using TFonteDadosSuporte = std::function<void(TDadosMensagemSuporte&)>;
+void DefineFonteDadosSuporte(TFonteDadosSuporte p_Fonte);
 
 // The body lines, in order.
 QStringList LinhasMensagemSuporte(const TDadosMensagemSuporte& p_Dados);

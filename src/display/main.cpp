@@ -8,6 +8,7 @@
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untLog.h"
 #include "platform/InterfaceGrafica.h"
+#include "support/untDadosSuporte.h"
 
 #include <cstdio>
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     EncerraAplicacaoAoSinal();
 
     InstalaJanelaMensagens();
+    InstalaDadosSuporte();
     DefineFonteImpressoraPadrao(NomeImpressoraPadrao);
     TFrmPrincipal janela;
     aplicacao.DefineManipulador(&janela.Excecoes());

@@ -8,6 +8,7 @@
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untEnviaEmail.h"
 #include "diagnostics/untErros_E_Excecoes.h"
+#include "support/untDadosSuporte.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,9 +131,11 @@ protected:
         empresa.CNPJ = "11222333000181";
         empresa.CIDADE = "São José ";
         empresa.ESTADO = "SC";
+        InstalaDadosSuporte();
     }
     void TearDown() override
     {
+        DefineFonteDadosSuporte(nullptr);
         TInfoEmpresa& empresa = TInfoEmpresa::GetInstance();
         empresa.Nome.clear();
         empresa.CNPJ.clear();

@@ -231,6 +231,33 @@ TEST(MensagemSuporte, LinhasDoCorpo)
                            "Mensagem digitada pelo usuário: Travou"}));
 }
 
+TEST(MensagemSuporte, FatosDaFonteInstalada)
+{
+    // Without a source only the message's own parts are there.
+    DefineFonteDadosSuporte(nullptr);
+    TDadosMensagemSuporte dados = DadosMensagemSuporte(7, "Texto", "Comentário");
+    EXPECT_EQ(dados.NumeroMensagem, 7);
+    EXPECT_EQ(dados.TextoMensagem, "Texto");
+    EXPECT_EQ(dados.Comentario, "Comentário");
+    EXPECT_TRUE(dados.NomeEmpresa.isEmpty());
+    EXPECT_TRUE(dados.Computador.isEmpty());
+    // A source fills the office's facts, never the message's own parts or the user.
+    DefineFonteDadosSuporte([](TDadosMensagemSuporte& p_Dados) {
+        p_Dados.NomeEmpresa = "Cartório";
+        p_Dados.Computador = "ESTACAO";
+        p_Dados.NumeroMensagem = 99;
+        p_Dados.Comentario = "outro";
+        p_Dados.UsuarioLogado = "alguém";
+    });
+    dados = DadosMensagemSuporte(7, "Texto", "Comentário");
+    DefineFonteDadosSuporte(nullptr);
+    EXPECT_EQ(dados.NomeEmpresa, "Cartório");
+    EXPECT_EQ(dados.Computador, "ESTACAO");
+    EXPECT_EQ(dados.NumeroMensagem, 7);
+    EXPECT_EQ(dados.Comentario, "Comentário");
+    EXPECT_TRUE(dados.UsuarioLogado.isEmpty());
+}
+
 TEST(CompactaArquivo, UmArquivoPeloNomeSemPasta)
 {
     QTemporaryDir pasta;
