@@ -70,7 +70,8 @@ public:
     constexpr std::string_view NomeLiteral() const { return FNome; }
 
     // Marks the column as having come back empty: sets the Boolean property
-    // p_Campo + "_IS_NULL" of p_Objeto, when p_Campo is one of its columns.
+    // p_Campo + "_IS_NULL" of p_Objeto, when p_Campo is one of its columns
+    // (defined with the model, untModel.cpp).
     static void SetCampoRetornouNulo(TModel& p_Objeto, const QString& p_Campo);
 
 private:
