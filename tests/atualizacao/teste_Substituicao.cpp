@@ -96,7 +96,7 @@ TEST_F(ScriptSubstituicao, NovoProgramaQueTerminaLogoDevolveOAntigo)
 {
     Grava(Programa + "/TEMP/TAVOR_MONITOR_SENHA", "#!/bin/sh\necho novo >> ran.txt\n", 0x6600);
     Executa(5);
-    QTRY_COMPARE_WITH_TIMEOUT(Ran(), QString("novo\nvelho\n"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ran() == "novo\nvelho\n"; }, 5000)) << Ran().toStdString();
     EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"));
     EXPECT_FALSE(QFile::exists(Programa + "/TAVOR_MONITOR_SENHA.OLD"));
     EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
@@ -108,7 +108,7 @@ TEST_F(ScriptSubstituicao, NovoProgramaQueNaoPodeSerMovidoDevolveOAntigo)
 {
     // The new program went missing from TEMP: the move fails.
     Executa(1);
-    QTRY_COMPARE_WITH_TIMEOUT(Ran(), QString("velho\n"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ran() == "velho\n"; }, 5000)) << Ran().toStdString();
     EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"));
     EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
     EXPECT_FALSE(QFile::exists(Script));

@@ -46,7 +46,7 @@ protected:
     {
         Janela = std::make_unique<TFrmPrincipal>();
         Janela->show();
-        QTRY_VERIFY_WITH_TIMEOUT(Janela->PollerAtivo(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Janela->PollerAtivo(); }, 10000)) << "the poller did not start";
     }
 
     // Chama: a called ticket (status A with a terminal).

@@ -116,7 +116,12 @@ TEST_F(Reinicio, DeOutraThreadNaoEsperaAJanelaEReiniciaUmaVez)
     EXPECT_TRUE(Sistema->Iniciados.isEmpty());
 
     // The window thread then shows, logs and restarts, once.
-    QTRY_COMPARE(Sistema->Iniciados.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard trava(Sistema->Trava);
+            return Sistema->Iniciados.size() == 1;
+        },
+        5000));
     QTest::qWait(100);
     EXPECT_EQ(Sistema->Iniciados.size(), 1);
     ASSERT_EQ(Mensagens().size(), 1u);
@@ -203,7 +208,7 @@ TEST(ScriptDeReinicio, LinhasEExecucao)
     EXPECT_FALSE(QFile::exists(programa + "/ran.txt")); // still waiting for the old copy
     ASSERT_TRUE(sh.waitForFinished(10000));
     EXPECT_TRUE(antigo.waitForFinished(1000));
-    QTRY_VERIFY(QFile::exists(programa + "/ran.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(programa + "/ran.txt"); }, 5000));
     EXPECT_FALSE(QFile::exists(script));
     QFile saida(programa + "/ran.txt");
     saida.open(QIODevice::ReadOnly);

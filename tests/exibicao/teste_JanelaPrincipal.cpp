@@ -149,7 +149,7 @@ TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
     EXPECT_TRUE(paradoDuranteDialogo);
     EXPECT_EQ(pollersDuranteDialogo, 0);
     EXPECT_FALSE(Janela->ExibicaoParada());
-    QTRY_COMPARE(ThChamaSenha::Ativos(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 1; }, 5000)) << ThChamaSenha::Ativos();
     QTest::qWait(300);
     EXPECT_EQ(ThChamaSenha::Ativos(), 1);
 }
@@ -196,9 +196,9 @@ TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
     Janela->showMinimized();
     QCoreApplication::processEvents();
     Janela->RestauraJanela();
-    QTRY_VERIFY(!Janela->isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Janela->isMinimized(); }, 5000));
     EXPECT_TRUE(Janela->isVisible());
     // The poller thread may still be entering its body when the window is restored.
-    QTRY_COMPARE(ThChamaSenha::Ativos(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 1; }, 5000)) << ThChamaSenha::Ativos();
     EXPECT_FALSE(Janela->Finalizando()); // restoring is not a second show
 }

@@ -126,7 +126,8 @@ TEST_F(Poller, MudancasNoBancoAparecemNoProximoCiclo)
         EXPECT_EQ(q.Senha, "B-2");
     // Finished: nothing is called, the panels empty, the history stays.
     Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 2");
-    QTRY_COMPARE_WITH_TIMEOUT(Texto("PnlNumeroSenha"), QString(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("PnlNumeroSenha").isEmpty(); }, 5000))
+        << Texto("PnlNumeroSenha").toStdString();
     QTest::qWait(300);
     EXPECT_EQ(Texto("PnlNumeroSenha"), "");
     EXPECT_EQ(Texto("PnlNumeroMesa"), "");

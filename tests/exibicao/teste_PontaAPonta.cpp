@@ -64,7 +64,8 @@ TEST_F(PontaAPonta, ChamadaSegundaChamadaLiberacaoEFim)
     }
     // Finished: nothing is called any more.
     Mesa({"finalizar", "2"});
-    QTRY_COMPARE_WITH_TIMEOUT(Texto("PnlNumeroSenha"), QString(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("PnlNumeroSenha").isEmpty(); }, 5000))
+        << Texto("PnlNumeroSenha").toStdString();
     QTest::qWait(300);
     EXPECT_EQ(Texto("PnlNumeroSenha"), "");
     EXPECT_EQ(Texto("LblUltSenha1"), "F-2");

@@ -74,8 +74,10 @@ TEST(Processos, OutroProgramaUsaOBancoEnquantoAExibicaoRoda)
     QProcess exibicao;
     instalacao.Inicia(exibicao);
     ASSERT_TRUE(exibicao.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(instalacao.Log().contains("ATEND_SENHA A LEFT JOIN"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(instalacao.Log().contains("Consulta aberta com sucesso"), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instalacao.Log().contains("ATEND_SENHA A LEFT JOIN"); }, 20000))
+        << instalacao.Log().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instalacao.Log().contains("Consulta aberta com sucesso"); }, 20000))
+        << instalacao.Log().toStdString();
 
     // isql-fb writes and reads the same file while the display holds it open.
     const QString saida = BancoTeste::Isql(

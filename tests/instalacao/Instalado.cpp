@@ -126,8 +126,7 @@ void ChamaComAExibicaoNoAr(const QString& p_Exibicao, const QString& p_Mesa, con
         const qsizetype sql = log.indexOf("FROM ATEND_SENHA A LEFT JOIN ATEND_TERMINAL T");
         return sql >= 0 && log.indexOf("GetClientDataSet - 4.Consulta aberta com sucesso - FIM", sql) > sql;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(consultaAberta(), 30000);
-    ASSERT_TRUE(consultaAberta()) << Log(p_PastaDados).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(consultaAberta, 30000)) << Log(p_PastaDados).toStdString();
 
     const TSaidaProcesso emitida = Executa(p_Mesa, {"emitir", "F"}, AmbienteLimpo());
     EXPECT_EQ(emitida.Codigo, 0) << emitida.Erros.toStdString();

@@ -119,8 +119,9 @@ TEST_F(Instalacao, SemRaizFirebirdDizOnde)
     EscreveConexao(Pasta.path(), BancoTeste::CriaBanco(Pasta.path()));
     TExibicao exibicao(programa);
     ASSERT_TRUE(exibicao.Iniciada());
-    QTRY_VERIFY_WITH_TIMEOUT(Log(Pasta.path()).contains("Configuração do Firebird não encontrada"), 20000);
-    ASSERT_TRUE(Log(Pasta.path()).contains("Configuração do Firebird não encontrada")) << Log(Pasta.path()).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Log(Pasta.path()).contains("Configuração do Firebird não encontrada"); }, 20000))
+        << Log(Pasta.path()).toStdString();
     EXPECT_TRUE(Log(Pasta.path()).contains(Pasta.filePath("firebird")));
     const QString erros = exibicao.Encerra();
     EXPECT_TRUE(erros.contains("tavor_monitor_senha: Configuração do Firebird não encontrada em " + Pasta.filePath("firebird")))

@@ -125,12 +125,12 @@ TEST(IniciaDestacado, SoOsDescritoresPadraoPassamAoProcessoIniciado)
                               + AspasShell(arquivoPid) + " && exec sleep 30"},
         pasta.path()));
     ::close(herdavel);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(arquivoPid), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(arquivoPid); }, 5000));
     const qint64 id = Le(arquivoPid).trimmed().toLongLong();
     ASSERT_GT(id, 0);
     // Once it runs sleep, the descriptors are the ones it was started with.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo("/proc/" + QString::number(id) + "/exe").symLinkTarget().endsWith("/sleep"),
-                             5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo("/proc/" + QString::number(id) + "/exe").symLinkTarget().endsWith("/sleep"); }, 5000));
     const QStringList descritores =
         QDir("/proc/" + QString::number(id) + "/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     const QString cwd = QFileInfo("/proc/" + QString::number(id) + "/cwd").symLinkTarget();
