@@ -188,6 +188,7 @@ void TFrmAtualizaModulo::CriaControles()
     PnlAguarde->setObjectName("PnlAguarde");
     PnlAguarde->setGeometry(341, 40, 120, 38);
     GifProcessando = new TAnimacaoProcessando(PnlAguarde);
+    GifProcessando->setObjectName("GifProcessando");
     GifProcessando->setGeometry(2, 2, 34, 34);
     LblAguarde = Rotulo(PnlAguarde, "LblAguarde", "Aguarde...", QRect(42, 0, 76, 38));
     LblAguarde->setFont(negrito);
@@ -213,6 +214,14 @@ void TFrmAtualizaModulo::CriaControles()
     TimerAtualiza->setSingleShot(true);
     TimerAtualiza->setInterval(EsperaAtualizacaoMs());
     connect(TimerAtualiza, &QTimer::timeout, this, &TFrmAtualizaModulo::TimerAtualizaTimer);
+}
+
+void TFrmAtualizaModulo::MostraVersoes(const QString& p_Modulo, const QString& p_VersaoAtual,
+                                       const QString& p_NovaVersao)
+{
+    PnlModulo->SetCaption(p_Modulo);
+    PnlVersaoAtual->SetCaption(p_VersaoAtual);
+    PnlNovaVersao->SetCaption(p_NovaVersao);
 }
 
 int TFrmAtualizaModulo::EsperaAtualizacaoMs()

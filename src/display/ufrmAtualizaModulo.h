@@ -39,6 +39,40 @@ class TFrmAtualizaModulo : public QDialog
 public:
     explicit TFrmAtualizaModulo(QWidget* p_Pai = nullptr);
 
+    // The program's file name and its running and registered versions.
+    void MostraVersoes(const QString& p_Modulo, const QString& p_VersaoAtual, const QString& p_NovaVersao);
+
+    // The key releases must be signed with: the built-in one unless a test
+    // sets another; empty means releases are installed unverified.
+    QByteArray ChavePublica;
+
+    // The program's folder + "TEMP/", its file name in upper case and its
+    // archive's name (the program's file name with ".ZIP").
+    QString PastaTemp() const { return gv_PastaTemp; }
+    QString ArquivoAtualizar() const { return gv_Atualizar_Arquivo; }
+    QString ArquivoZip() const { return gv_ArquivoZip; }
+
+    // True once the replacement script runs: the program must end now.
+    bool SubstituicaoIniciada() const { return FSubstituicaoIniciada; }
+    // Whether the progress bar runs as a marquee (while the transfer runs).
+    bool ProgressoContinuo() const;
+    // The transfer's look: the button gone for good, the wait panel with its
+    // animation (still on a "WINDOWS 10" system) and the marquee while it runs.
+    void MostraEspera(bool p_Ativa);
+
+    void TimerAtualizaTimer();
+    void BtBtnIniciarAtualizacaoClick();
+
+    // The automatic start: 15 s, or TAVOR_ESPERA_ATUALIZACAO_MS (tests).
+    static int EsperaAtualizacaoMs();
+
+    // Closing before the transfer leaves the update for the next start.
+    void done(int p_Resultado) override;
+
+protected:
+    void showEvent(QShowEvent* p_Evento) override;
+
+private:
     QWidget* JvGHPnlTitulo;
     QLabel* LblTitulo;
     QLabel* ImgCadastro;
@@ -62,31 +96,6 @@ public:
     QString gv_Atualizar_Arquivo; // the program's file name in upper case
     QString gv_ArquivoZip;        // the program's file name with ".ZIP"
 
-    // The key releases must be signed with: the built-in one unless a test
-    // sets another; empty means releases are installed unverified.
-    QByteArray ChavePublica;
-
-    // True once the replacement script runs: the program must end now.
-    bool SubstituicaoIniciada() const { return FSubstituicaoIniciada; }
-    // Whether the progress bar runs as a marquee (while the transfer runs).
-    bool ProgressoContinuo() const;
-    // The transfer's look: the button gone for good, the wait panel with its
-    // animation (still on a "WINDOWS 10" system) and the marquee while it runs.
-    void MostraEspera(bool p_Ativa);
-
-    void TimerAtualizaTimer();
-    void BtBtnIniciarAtualizacaoClick();
-
-    // The automatic start: 15 s, or TAVOR_ESPERA_ATUALIZACAO_MS (tests).
-    static int EsperaAtualizacaoMs();
-
-    // Closing before the transfer leaves the update for the next start.
-    void done(int p_Resultado) override;
-
-protected:
-    void showEvent(QShowEvent* p_Evento) override;
-
-private:
     void CriaControles();
     void FormCreate();
     void FormShow();

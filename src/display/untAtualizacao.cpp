@@ -9,7 +9,6 @@
 #include "diagnostics/untErros_E_Excecoes.h"
 #include "diagnostics/untLog.h"
 #include "platform/Sistema.h"
-#include "platform/Vcl.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,9 +39,7 @@ bool AtualizacaoRevertida()
 bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao)
 {
     TFrmAtualizaModulo janela;
-    janela.PnlModulo->SetCaption(QFileInfo(p_NomeExecutavel).fileName());
-    janela.PnlVersaoAtual->SetCaption(p_VersaoAtual);
-    janela.PnlNovaVersao->SetCaption(p_NovaVersao);
+    janela.MostraVersoes(QFileInfo(p_NomeExecutavel).fileName(), p_VersaoAtual, p_NovaVersao);
     janela.exec();
     return janela.SubstituicaoIniciada();
 }

@@ -8,10 +8,12 @@
 #include "display/ufrmAtualizaModulo.h"
 #include "display/untAtualizacao.h"
 #include "update/untAssinatura.h"
+#include "platform/Vcl.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -26,6 +28,15 @@ void PreparaPrograma(TSistemaTeste& p_Sistema, const QString& p_Pasta, const QSt
     GravaArquivo(executavel, "o programa em execução");
     QFile::setPermissions(executavel, QFileDevice::Permissions(0x7750));
     p_Sistema.Executavel = executavel;
+}
+
+// A control of the update window, found by its object name.
+template <class T>
+T* Controle(const TFrmAtualizaModulo& p_Janela, const char* p_Nome)
+{
+    T* controle = p_Janela.findChild<T*>(p_Nome);
+    EXPECT_NE(controle, nullptr) << p_Nome;
+    return controle;
 }
 
 } // namespace
@@ -48,8 +59,8 @@ protected:
     {
         auto janela = std::make_unique<TFrmAtualizaModulo>();
         janela->ChavePublica = p_Chave;
-        janela->TimerAtualiza->setInterval(p_Intervalo);
-        janela->PnlNovaVersao->SetCaption("1.0.0.2");
+        Controle<QTimer>(*janela, "TimerAtualiza")->setInterval(p_Intervalo);
+        Controle<TPanel>(*janela, "PnlNovaVersao")->SetCaption("1.0.0.2");
         TFrmAtualizaModulo* j = janela.get();
         if (p_AoMostrar)
             QTimer::singleShot(50, j, [j, p_AoMostrar] { p_AoMostrar(*j); });
@@ -79,9 +90,9 @@ TEST_F(JanelaAtualizacao, ComecaSozinhaTrocaOProgramaEPedeOScript)
 
     EXPECT_TRUE(janela->SubstituicaoIniciada());
     EXPECT_FALSE(janela->isVisible());
-    EXPECT_EQ(janela->gv_Atualizar_Arquivo, "TAVOR_MONITOR_SENHA");
-    EXPECT_EQ(janela->gv_ArquivoZip, "tavor_monitor_senha.ZIP");
-    EXPECT_EQ(janela->gv_PastaTemp, Pasta.path() + "/TEMP/");
+    EXPECT_EQ(janela->ArquivoAtualizar(), "TAVOR_MONITOR_SENHA");
+    EXPECT_EQ(janela->ArquivoZip(), "tavor_monitor_senha.ZIP");
+    EXPECT_EQ(janela->PastaTemp(), Pasta.path() + "/TEMP/");
     // The release waits in TEMP; the archive and the leftover .OLD are gone.
     EXPECT_EQ(QDir(Pasta.filePath("TEMP")).entryList(QDir::Files), QStringList{"TAVOR_MONITOR_SENHA"});
     EXPECT_EQ(LeArquivo(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA")), NovoPrograma);
@@ -113,13 +124,13 @@ TEST_F(JanelaAtualizacao, BotaoComecaAntesDoTempo)
     RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
     bool ativoAntes = false;
     const auto janela = Executa({}, 60000, [&](TFrmAtualizaModulo& j) {
-        ativoAntes = j.TimerAtualiza->isActive();
-        QTest::mouseClick(j.BtBtnIniciarAtualizacao, Qt::LeftButton);
+        ativoAntes = Controle<QTimer>(j, "TimerAtualiza")->isActive();
+        QTest::mouseClick(Controle<QPushButton>(j, "BtBtnIniciarAtualizacao"), Qt::LeftButton);
     });
     EXPECT_TRUE(ativoAntes) << "armed at the first show";
     EXPECT_TRUE(janela->SubstituicaoIniciada());
-    EXPECT_FALSE(janela->TimerAtualiza->isActive());
-    EXPECT_FALSE(janela->BtBtnIniciarAtualizacao->isEnabled());
+    EXPECT_FALSE(Controle<QTimer>(*janela, "TimerAtualiza")->isActive());
+    EXPECT_FALSE(Controle<QPushButton>(*janela, "BtBtnIniciarAtualizacao")->isEnabled());
     EXPECT_EQ((*Sistema)->Iniciados.size(), 1);
 }
 
@@ -143,7 +154,7 @@ TEST_F(JanelaAtualizacao, NomeEmDiscoEmOutraCaixaEProgramaDentroDeUmaPasta)
                       Pacote({Programa("versao/tavor_monitor_senha", NovoPrograma), {"versao/LEIA.TXT", "notas"}}));
     const auto janela = Executa();
     ASSERT_TRUE(janela->SubstituicaoIniciada());
-    EXPECT_EQ(janela->gv_ArquivoZip, "Tavor_Monitor_Senha.ZIP");
+    EXPECT_EQ(janela->ArquivoZip(), "Tavor_Monitor_Senha.ZIP");
     EXPECT_EQ(QDir(Pasta.filePath("TEMP")).entryList(QDir::Files), (QStringList{"LEIA.TXT", "tavor_monitor_senha"}));
     const QString texto = QString::fromUtf8(LeArquivo(Script()));
     EXPECT_TRUE(texto.contains("mv -f 'Tavor_Monitor_Senha' 'TAVOR_MONITOR_SENHA.OLD'"));
@@ -230,7 +241,7 @@ TEST_F(JanelaAtualizacao, FechadaAntesDaTransferenciaNaoMudaNada)
     const QStringList antes = Conteudo(Pasta.path());
     const auto janela = Executa({}, 60000, [](TFrmAtualizaModulo& j) { j.reject(); });
     EXPECT_FALSE(janela->SubstituicaoIniciada());
-    EXPECT_FALSE(janela->TimerAtualiza->isActive());
+    EXPECT_FALSE(Controle<QTimer>(*janela, "TimerAtualiza")->isActive());
     EXPECT_EQ(Conteudo(Pasta.path()), antes) << "the TEMP folder made at the first show is gone";
     EXPECT_TRUE(Log().contains("a janela de atualização foi fechada antes da transferência"));
 }
@@ -243,27 +254,27 @@ TEST_F(JanelaAtualizacao, Aparencia)
     EXPECT_EQ(janela.size(), QSize(473, 218));
     EXPECT_EQ(janela.minimumSize(), janela.maximumSize());
     EXPECT_EQ(janela.palette().color(QPalette::Window), QColor(0xF2, 0xF2, 0xF2));
-    EXPECT_EQ(janela.JvGHPnlTitulo->height(), 34);
-    EXPECT_EQ(janela.JvGHPnlTitulo->palette().color(QPalette::Window), QColor(0x00, 0x4B, 0x8B));
+    EXPECT_EQ(Controle<QWidget>(janela, "JvGHPnlTitulo")->height(), 34);
+    EXPECT_EQ(Controle<QWidget>(janela, "JvGHPnlTitulo")->palette().color(QPalette::Window), QColor(0x00, 0x4B, 0x8B));
     // Built as a QString: Qt 6.4 compares some UTF-8 texts with "ÇÃ" wrongly.
-    EXPECT_EQ(janela.LblTitulo->text(), QString("ATUALIZAÇÃO DE SISTEMAS - TAVOR"));
-    EXPECT_EQ(janela.Label1->text(), "Existe uma atualização disponível para este módulo.\nClique no botão ");
-    EXPECT_EQ(janela.Label3->text().trimmed(), "\"Atualizar\"");
-    EXPECT_TRUE(janela.Label3->font().bold());
-    EXPECT_EQ(janela.Label4->text(), "para iniciar a atualização.");
-    EXPECT_EQ(janela.BtBtnIniciarAtualizacao->text(), "Atualizar");
-    EXPECT_EQ(janela.BtBtnIniciarAtualizacao->toolTip(), "Clique aqui para iniciar a atualização do sistema");
-    EXPECT_TRUE(janela.PnlAguarde->isHidden());
-    EXPECT_EQ(janela.LblAguarde->text(), "Aguarde...");
-    EXPECT_EQ(janela.PnlStatus->Caption(), "");
-    EXPECT_EQ(janela.PnlNomeServidorAtualizacao->Caption(), "");
-    EXPECT_EQ(janela.PnlPortaSocket->Caption(), "");
+    EXPECT_EQ(Controle<QLabel>(janela, "LblTitulo")->text(), QString("ATUALIZAÇÃO DE SISTEMAS - TAVOR"));
+    EXPECT_EQ(Controle<QLabel>(janela, "Label1")->text(), "Existe uma atualização disponível para este módulo.\nClique no botão ");
+    EXPECT_EQ(Controle<QLabel>(janela, "Label3")->text().trimmed(), "\"Atualizar\"");
+    EXPECT_TRUE(Controle<QLabel>(janela, "Label3")->font().bold());
+    EXPECT_EQ(Controle<QLabel>(janela, "Label4")->text(), "para iniciar a atualização.");
+    EXPECT_EQ(Controle<QPushButton>(janela, "BtBtnIniciarAtualizacao")->text(), "Atualizar");
+    EXPECT_EQ(Controle<QPushButton>(janela, "BtBtnIniciarAtualizacao")->toolTip(), "Clique aqui para iniciar a atualização do sistema");
+    EXPECT_TRUE(Controle<QWidget>(janela, "PnlAguarde")->isHidden());
+    EXPECT_EQ(Controle<QLabel>(janela, "LblAguarde")->text(), "Aguarde...");
+    EXPECT_EQ(Controle<TPanel>(janela, "PnlStatus")->Caption(), "");
+    EXPECT_EQ(Controle<TPanel>(janela, "PnlNomeServidorAtualizacao")->Caption(), "");
+    EXPECT_EQ(Controle<TPanel>(janela, "PnlPortaSocket")->Caption(), "");
     for (const char* legenda : {"LblModulo", "LblVersaoAtual", "LblNovaVersao", "LblNomeServidorAtualizacao",
                                 "LblPortaSocket", "LblStatus"})
         EXPECT_NE(janela.findChild<QLabel*>(legenda), nullptr) << legenda;
     EXPECT_EQ(janela.findChild<QLabel*>("LblStatus")->text(), " Status");
-    EXPECT_EQ(janela.TimerAtualiza->interval(), 15000);
-    EXPECT_FALSE(janela.TimerAtualiza->isActive());
+    EXPECT_EQ(Controle<QTimer>(janela, "TimerAtualiza")->interval(), 15000);
+    EXPECT_FALSE(Controle<QTimer>(janela, "TimerAtualiza")->isActive());
     EXPECT_FALSE(janela.ProgressoContinuo());
     // Every control inside the window.
     for (QWidget* controle : janela.findChildren<QWidget*>())
@@ -277,16 +288,16 @@ TEST_F(JanelaAtualizacao, PainelDeEspera)
         TInfoConexao::GetInstance().VersaoWindows = sistema;
         TFrmAtualizaModulo janela;
         janela.MostraEspera(true);
-        EXPECT_FALSE(janela.PnlAguarde->isHidden()) << sistema;
-        EXPECT_EQ(janela.GifProcessando->Ativa(), QString(sistema) != "WINDOWS 10") << sistema;
+        EXPECT_FALSE(Controle<QWidget>(janela, "PnlAguarde")->isHidden()) << sistema;
+        EXPECT_EQ(Controle<TAnimacaoProcessando>(janela, "GifProcessando")->Ativa(), QString(sistema) != "WINDOWS 10") << sistema;
         EXPECT_TRUE(janela.ProgressoContinuo()) << sistema;
-        EXPECT_TRUE(janela.BtBtnIniciarAtualizacao->isHidden()) << sistema;
-        EXPECT_FALSE(janela.BtBtnIniciarAtualizacao->isEnabled()) << sistema;
+        EXPECT_TRUE(Controle<QPushButton>(janela, "BtBtnIniciarAtualizacao")->isHidden()) << sistema;
+        EXPECT_FALSE(Controle<QPushButton>(janela, "BtBtnIniciarAtualizacao")->isEnabled()) << sistema;
         janela.MostraEspera(false);
-        EXPECT_TRUE(janela.PnlAguarde->isHidden()) << sistema;
-        EXPECT_FALSE(janela.GifProcessando->Ativa()) << sistema;
+        EXPECT_TRUE(Controle<QWidget>(janela, "PnlAguarde")->isHidden()) << sistema;
+        EXPECT_FALSE(Controle<TAnimacaoProcessando>(janela, "GifProcessando")->Ativa()) << sistema;
         EXPECT_FALSE(janela.ProgressoContinuo()) << sistema;
-        EXPECT_TRUE(janela.BtBtnIniciarAtualizacao->isHidden()) << sistema;
+        EXPECT_TRUE(Controle<QPushButton>(janela, "BtBtnIniciarAtualizacao")->isHidden()) << sistema;
     }
 }
 
