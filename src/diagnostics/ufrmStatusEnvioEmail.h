@@ -13,12 +13,13 @@ class TFrmStatusEnvioEmail : public QWidget, public TExibicaoStatusEnvio
 public:
     TFrmStatusEnvioEmail();
 
-    QLabel* LblStatus;
-    QLabel* StcTxtDestinatario;
-    QLabel* StcTxtAssunto;
-
     void Mostra(const QString& p_Destinatarios, const QString& p_Assunto) override;
     void Status(const QString& p_Texto) override;
     void Erro(const QString& p_Texto) override;
     void Fecha() override;
+
+private:
+    QLabel* LblStatus;
+    QLabel* StcTxtDestinatario;
+    QLabel* StcTxtAssunto;
 };
