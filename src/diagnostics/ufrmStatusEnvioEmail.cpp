@@ -1,6 +1,7 @@
 #include "ufrmStatusEnvioEmail.h"
 
 #include "platform/InterfaceGrafica.h"
+#include "platform/Vcl.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -13,15 +14,6 @@ namespace {
 
 const QColor CorBorda(0x13, 0x73, 0xA9);
 
-void Pinta(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto)
-{
-    p_Controle->setAutoFillBackground(true);
-    QPalette paleta = p_Controle->palette();
-    paleta.setColor(QPalette::Window, p_Fundo);
-    paleta.setColor(QPalette::WindowText, p_Texto);
-    p_Controle->setPalette(paleta);
-}
-
 } // namespace
 
 TFrmStatusEnvioEmail::TFrmStatusEnvioEmail()
@@ -30,7 +22,7 @@ TFrmStatusEnvioEmail::TFrmStatusEnvioEmail()
     setObjectName("FrmStatusEnvioEmail");
     setWindowTitle("TAVOR");
     setFixedSize(420, 130);
-    Pinta(this, CorBorda, Qt::white);
+    DefineCores(this, CorBorda, Qt::white);
 
     auto* moldura = new QVBoxLayout(this);
     moldura->setContentsMargins(5, 5, 5, 5);
@@ -46,7 +38,7 @@ TFrmStatusEnvioEmail::TFrmStatusEnvioEmail()
 
     auto* painel = new QFrame(this);
     painel->setObjectName("PnlStatus");
-    Pinta(painel, Qt::white, Qt::black);
+    DefineCores(painel, Qt::white, Qt::black);
     moldura->addWidget(painel);
     auto* grade = new QGridLayout(painel);
     grade->setContentsMargins(10, 8, 10, 8);

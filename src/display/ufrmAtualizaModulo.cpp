@@ -35,15 +35,6 @@ const QColor CorFundo(0xF2, 0xF2, 0xF2);
 const QColor CorTitulo(0x00, 0x4B, 0x8B);
 const QColor CorAtualizar(0x00, 0x00, 0x80);
 
-void Pinta(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto)
-{
-    p_Controle->setAutoFillBackground(true);
-    QPalette paleta = p_Controle->palette();
-    paleta.setColor(QPalette::Window, p_Fundo);
-    paleta.setColor(QPalette::WindowText, p_Texto);
-    p_Controle->setPalette(paleta);
-}
-
 QLabel* Rotulo(QWidget* p_Pai, const QString& p_Nome, const QString& p_Texto, const QRect& p_Caixa)
 {
     auto* rotulo = new QLabel(p_Texto, p_Pai);
@@ -145,7 +136,7 @@ TFrmAtualizaModulo::TFrmAtualizaModulo(QWidget* p_Pai)
 
 void TFrmAtualizaModulo::CriaControles()
 {
-    Pinta(this, CorFundo, Qt::black);
+    DefineCores(this, CorFundo, Qt::black);
     QFont fonte = font();
     fonte.setPixelSize(11);
     setFont(fonte);
@@ -153,7 +144,7 @@ void TFrmAtualizaModulo::CriaControles()
     JvGHPnlTitulo = new QWidget(this);
     JvGHPnlTitulo->setObjectName("JvGHPnlTitulo");
     JvGHPnlTitulo->setGeometry(0, 0, Largura, 34);
-    Pinta(JvGHPnlTitulo, CorTitulo, Qt::white);
+    DefineCores(JvGHPnlTitulo, CorTitulo, Qt::white);
     ImgCadastro = Rotulo(JvGHPnlTitulo, "ImgCadastro", QString(), QRect(8, 4, 26, 26));
     ImgCadastro->setPixmap(FiguraAtualizacao());
     LblTitulo = Rotulo(JvGHPnlTitulo, "LblTitulo", "ATUALIZAÇÃO DE SISTEMAS - TAVOR", QRect(42, 0, 400, 34));
@@ -174,7 +165,7 @@ void TFrmAtualizaModulo::CriaControles()
     const QString atualizar = "\"Atualizar\" ";
     Label3 = Rotulo(this, "Label3", atualizar, QRect(xAtualizar, linha2, QFontMetrics(negrito).horizontalAdvance(atualizar), medida.height()));
     Label3->setFont(negrito);
-    Pinta(Label3, CorFundo, CorAtualizar);
+    DefineCores(Label3, CorFundo, CorAtualizar);
     Label4 = Rotulo(this, "Label4", "para iniciar a atualização.",
                     QRect(Label3->geometry().right() + 1, linha2, 200, medida.height()));
 

@@ -109,6 +109,15 @@ QColor CorTextoJanela()
     return QColor(0, 0, 0);
 }
 
+void DefineCores(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto)
+{
+    p_Controle->setAutoFillBackground(true);
+    QPalette paleta = p_Controle->palette();
+    paleta.setColor(QPalette::Window, p_Fundo);
+    paleta.setColor(QPalette::WindowText, p_Texto);
+    p_Controle->setPalette(paleta);
+}
+
 TPanel::TPanel(QWidget* p_Pai, const QString& p_Nome, bool p_ComBorda) : QLabel(p_Pai)
 {
     setObjectName(p_Nome);

@@ -33,6 +33,9 @@ QColor CorBGR(int p_Valor);
 QColor CorFaceBotao();
 QColor CorTextoJanela();
 
+// Fills the control's background with p_Fundo and writes its text in p_Texto.
+void DefineCores(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto);
+
 // Draws a label's text with its font made smaller, when needed, so that the
 // whole text fits the width; the font itself (and its point size) stays.
 void PintaTextoAjustado(QLabel* p_Rotulo);
