@@ -73,6 +73,9 @@ protected:
     }
 
     QString Ran() { return QString::fromUtf8(LeArquivo(Programa + "/ran.txt")); }
+    // Whether the programs started so far have written p_Texto (the file
+    // appears when the first of them runs).
+    bool RanAgora(const QString& p_Texto) { return QFile::exists(Programa + "/ran.txt") && Ran() == p_Texto; }
 
     QTemporaryDir Pasta;
     QString Programa;
@@ -96,7 +99,7 @@ TEST_F(ScriptSubstituicao, NovoProgramaQueTerminaLogoDevolveOAntigo)
 {
     Grava(Programa + "/TEMP/TAVOR_MONITOR_SENHA", "#!/bin/sh\necho novo >> ran.txt\n", 0x6600);
     Executa(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ran() == "novo\nvelho\n"; }, 5000)) << Ran().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora("novo\nvelho\n"); }, 5000)) << Ran().toStdString();
     EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"));
     EXPECT_FALSE(QFile::exists(Programa + "/TAVOR_MONITOR_SENHA.OLD"));
     EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
@@ -108,7 +111,7 @@ TEST_F(ScriptSubstituicao, NovoProgramaQueNaoPodeSerMovidoDevolveOAntigo)
 {
     // The new program went missing from TEMP: the move fails.
     Executa(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ran() == "velho\n"; }, 5000)) << Ran().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora("velho\n"); }, 5000)) << Ran().toStdString();
     EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"));
     EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
     EXPECT_FALSE(QFile::exists(Script));
