@@ -204,6 +204,11 @@ void TFrmConfigMonitor::CriaControles()
 
     VX_TextEditMsgRodape = new TVX_TextEdit(this);
     VX_TextEditMsgRodape->setObjectName("VX_TextEditMsgRodape");
+    // Free text: none of the name-field behaviours.
+    VX_TextEditMsgRodape->SetSomenteLetras(TSomenteLetras::slNao);
+    VX_TextEditMsgRodape->SetCapitular(TCapitular::capNao);
+    VX_TextEditMsgRodape->SetAutoCompletar(TAutoCompletar::acNao);
+    VX_TextEditMsgRodape->SetPosicaoLabel(TPosicaoLabel::poslLeft);
     VX_TextEditMsgRodape->setGeometry(129, 304, 828, 22);
     VX_TextEditMsgRodape->DefineLabel(" Mensagem Rodapé", 121);
     connect(VX_TextEditMsgRodape, &QLineEdit::textChanged, this,

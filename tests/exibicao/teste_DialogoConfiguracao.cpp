@@ -389,8 +389,9 @@ TEST_F(DialogoConfiguracao, GravaEReleOArquivo)
     DigitaHorario("7:5");
     Rodape()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Rodape(), Qt::Key_A, Qt::ControlModifier);
-    Digita(Rodape(), "Bem-vindo ao cartório");
-    EXPECT_EQ(Previa()->Text(), "Bem-vindo ao cartório");
+    // Free text: kept as typed, digits and signs too, no capitals added.
+    Digita(Rodape(), "bem-vindo ao cartório * guichê 3!");
+    EXPECT_EQ(Previa()->Text(), "bem-vindo ao cartório * guichê 3!");
     QTest::keyClick(Combo("VX_ComboSelecao_Velocidade"), Qt::Key_Down); // 30 → 35
     EXPECT_EQ(Previa()->Speed(), 35);
     QTest::keyClick(Combo("VX_ComboSelecao_IncVelocidade"), Qt::Key_Down);
@@ -407,7 +408,7 @@ TEST_F(DialogoConfiguracao, GravaEReleOArquivo)
     EXPECT_TRUE(mensagem.ManterSeta);
     EXPECT_EQ(mensagem.TempoEspera, 0);
     EXPECT_EQ(LeIni(), QString("; configuração do painel\r\n[OUTRA]\r\nX=1\r\n\r\n[monitor]\r\ntipo_senha=A,F\r\n"
-                               "MENSAGEM_RODAPE=Bem-vindo ao cartório\r\nREPETIR_SOM=S\r\nENCERRAR_DESLIGAR=S\r\n"
+                               "MENSAGEM_RODAPE=bem-vindo ao cartório * guichê 3!\r\nREPETIR_SOM=S\r\nENCERRAR_DESLIGAR=S\r\n"
                                "HORA_ENCERRA=07:05\r\nVELOCIDADE_MSG_RODAPE=35\r\nINC_VELOCIDADE_MSG_RODAPE=3\r\n"
                                "FALAR_CHAMADA=S\r\nVOLUME_FALA=90\r\n")
                            .toUtf8());
@@ -419,7 +420,7 @@ TEST_F(DialogoConfiguracao, GravaEReleOArquivo)
     EXPECT_EQ(Dialogo->StatusSom(), "S");
     EXPECT_EQ(Dialogo->StatusDesligar(), "S");
     EXPECT_EQ(Dialogo->HoraEncerraDesliga(), "07:05");
-    EXPECT_EQ(Dialogo->MensagemRodape(), "Bem-vindo ao cartório");
+    EXPECT_EQ(Dialogo->MensagemRodape(), "bem-vindo ao cartório * guichê 3!");
     EXPECT_EQ(Dialogo->VelocidadeMSGRodape(), 35);
     EXPECT_EQ(Dialogo->IncVelocidadeMSGRodape(), 3);
     const TConfigFala fala = LeConfigFala();
