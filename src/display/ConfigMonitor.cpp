@@ -344,8 +344,8 @@ void TFrmConfigMonitor::FormShow()
     VX_ComboSelecao_VolumeFala->setEnabled(fala.FalarChamada);
 }
 
-// The types this screen may show, ticked when their sigla occurs in the
-// stored TIPO_SENHA. A failed query has been reported: the list stays empty.
+// The types this screen may show, ticked when their sigla's first character
+// occurs in the stored TIPO_SENHA. A failed query has been reported: the list stays empty.
 void TFrmConfigMonitor::PreencheTiposAtendimento()
 {
     ChkLstBxTipoAtendimento->clear();
@@ -365,7 +365,10 @@ void TFrmConfigMonitor::PreencheTiposAtendimento()
             auto* item = new QListWidgetItem(texto, ChkLstBxTipoAtendimento);
             item->setData(Qt::UserRole, sigla);
             item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setCheckState(!sigla.isEmpty() && armazenado.contains(sigla) ? Qt::Checked : Qt::Unchecked);
+            // Only a sigla's first character is saved: a longer one is found by it,
+            // or a type ticked and saved would come back unticked.
+            item->setCheckState(!sigla.isEmpty() && armazenado.contains(sigla.left(1)) ? Qt::Checked
+                                                                                        : Qt::Unchecked);
         }
         tipos->Close();
     } catch (const std::exception& e) {

@@ -234,6 +234,26 @@ TEST_F(DialogoConfiguracao, TiposDeSenhaDoBancoEmOrdemDeCodigo)
     EXPECT_TRUE(Relator->Mensagens().empty());
 }
 
+// A sigla of two characters is saved by its first one, and found by it when
+// the dialog opens again: ticked, saved, still ticked.
+TEST_F(DialogoConfiguracao, SiglaDeDoisCaracteres)
+{
+    Conexao->Executa("ALTER TABLE ATEND_TIPO ALTER SIGLA TYPE VARCHAR(2)");
+    Conexao->Executa("INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA, SENHA_INTERNA) VALUES (20, 'PROTESTO', "
+                     "'PX', 'N')");
+    EscreveMonitor("TIPO_SENHA=E\n");
+    Abre();
+    ASSERT_EQ(Itens().last(), "20: PX - PROTESTO");
+    AlternaLinha(3); // E off
+    AlternaLinha(4); // PX on
+    Clica(Controle("BtBtnGravar"));
+    EXPECT_EQ(Textos(), QStringList({Sucesso}));
+    EXPECT_TRUE(LeIni().contains("\r\nTIPO_SENHA=P\r\n")) << LeIni().toStdString();
+    Abre();
+    EXPECT_EQ(Lista()->item(4)->checkState(), Qt::Checked);
+    EXPECT_EQ(Marcados(), "P");
+}
+
 // What the dialog shows for what is stored (every show reads the file again).
 TEST_F(DialogoConfiguracao, MostraOQueEstaGravado)
 {
