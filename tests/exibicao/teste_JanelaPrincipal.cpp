@@ -136,16 +136,24 @@ TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
     QTest::qWait(200);
     EXPECT_EQ(ThChamaSenha::Ativos(), 1);
 
-    // The settings dialog stops the poller while it is open; cancelling starts
-    // polling again with one poller.
+    // The settings dialog stops the poller while it is open; Escape (cancel)
+    // starts polling again with one poller.
     bool paradoDuranteDialogo = false;
     int pollersDuranteDialogo = -1;
     QTimer::singleShot(300, [&] {
         paradoDuranteDialogo = Janela->ExibicaoParada();
         pollersDuranteDialogo = ThChamaSenha::Ativos();
         for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor")
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela, Qt::Key_Escape);
+    });
+    QObject vigia; // the guard ends with this test
+    QTimer::singleShot(3000, &vigia, [] { // Escape did not close it: fail, without hanging
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible()) {
+                ADD_FAILURE() << "Escape did not close the settings dialog";
                 qobject_cast<QDialog*>(janela)->reject();
+            }
     });
     Controle<QAction>("ipodeSenhasChamadas1")->trigger();
     EXPECT_TRUE(paradoDuranteDialogo);
