@@ -127,7 +127,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     gv_Redimensionar = false;
     resize(800, 600);
     RealinhaTudo();
-    FrmConfigMonitor = new TFrmConfigMonitor(nullptr);
+    FrmConfigMonitor = new TFrmConfigMonitor(DMClient, nullptr);
+    FrmConfigMonitor->DefineTratadorExcecoes(
+        [this](const std::exception& p_E) { gvo_Excecoes.ManipulaExcecoes(FrmConfigMonitor, p_E); });
+    connect(FrmConfigMonitor, &TFrmConfigMonitor::ConfiguracoesGravadas, this,
+            &TFrmPrincipal::ConfiguracoesGravadasNoDialogo);
 }
 
 TFrmPrincipal::~TFrmPrincipal()
@@ -576,13 +580,20 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
 
 void TFrmPrincipal::ipodeSenhasChamadas1Click()
 {
+    if (!FrmConfigMonitor)
+        return; // the window was not set up
     gv_PararThread = true;
     ParaPoller();
-    const int resultado = FrmConfigMonitor->exec();
-    if (resultado == QDialog::Rejected) {
-        gv_PararThread = false;
-        IniciaPoller();
-    }
+    // Every way out of the dialog ("Cancelar", Escape, closing it, and the
+    // close after a save) resumes polling.
+    FrmConfigMonitor->ExibeSobre(this);
+    gv_PararThread = false;
+    IniciaPoller();
+}
+
+void TFrmPrincipal::ConfiguracoesGravadasNoDialogo()
+{
+    emit ConfiguracoesGravadas();
 }
 
 void TFrmPrincipal::RestauraJanela()

@@ -88,6 +88,8 @@ public:
 signals:
     // Emitted after each step of the poller is shown (for watchers).
     void TelaAtualizada();
+    // The operator saved the settings dialog (after ConfiguracoesGravadasNoDialogo).
+    void ConfiguracoesGravadas();
 
 protected:
     void showEvent(QShowEvent* p_Evento) override;
@@ -109,6 +111,10 @@ private:
     void ParaPoller();
     void MostraPasso(const TPassoExibicao& p_Passo);
     void PollerFalhou(const QString& p_Mensagem);
+    // The settings dialog saved: what applies at once (the spoken calls'
+    // FALAR_CHAMADA and VOLUME_FALA, read again with LeConfigFala) is applied
+    // here; the other settings apply at the next start.
+    void ConfiguracoesGravadasNoDialogo();
 
     // Controls, in creation order (the order the rescale walks them).
     TPanel* PnlSenhaChamadas;

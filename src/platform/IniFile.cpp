@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -45,6 +46,16 @@ bool Iguais(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A value stays on its line: a line break in it would end the key and could
+// start a section of its own.
+QString UmaLinha(QString p_Valor)
+{
+    p_Valor.replace("\r\n", " ");
+    p_Valor.replace('\r', ' ');
+    p_Valor.replace('\n', ' ');
+    return p_Valor;
+}
+
 } // namespace
 
 QString LeTextoArquivo(const QByteArray& p_Bytes)
@@ -80,6 +91,12 @@ QStringList TIniFile::LeLinhas() const
 
 void TIniFile::GravaLinhas(const QStringList& p_Linhas) const
 {
+    const QFileInfo info(FArquivo);
+    if (info.isDir())
+        throw Exception("Não foi possível gravar o arquivo " + FArquivo + ": é uma pasta");
+    if (info.exists() && !info.permissions().testFlag(QFileDevice::WriteOwner))
+        throw Exception("Não foi possível gravar o arquivo " + FArquivo + ": o arquivo é somente leitura");
+    // Written beside it and renamed over it: never half-written.
     QSaveFile arquivo(FArquivo);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw Exception("Não foi possível gravar o arquivo " + FArquivo + ": " + arquivo.errorString());
@@ -121,13 +138,26 @@ bool TIniFile::SectionExists(const QString& p_Secao) const
 
 void TIniFile::WriteString(const QString& p_Secao, const QString& p_Chave, const QString& p_Valor)
 {
+    WriteStrings(p_Secao, {{p_Chave, p_Valor}});
+}
+
+void TIniFile::WriteStrings(const QString& p_Secao, const QList<std::pair<QString, QString>>& p_Valores)
+{
     QStringList linhas = LeLinhas();
+    for (const auto& [chave, valor] : p_Valores)
+        AplicaValor(linhas, p_Secao, chave, UmaLinha(valor));
+    GravaLinhas(linhas);
+}
+
+void TIniFile::AplicaValor(QStringList& p_Linhas, const QString& p_Secao, const QString& p_Chave,
+                           const QString& p_Valor)
+{
     const QString nova = p_Chave + '=' + p_Valor;
     int fimSecao = -1; // where a missing key of the section goes
     bool naSecao = false;
-    for (int i = 0; i < linhas.size(); ++i) {
+    for (int i = 0; i < p_Linhas.size(); ++i) {
         QString nome, chave, valor;
-        if (EhSecao(linhas[i], &nome)) {
+        if (EhSecao(p_Linhas[i], &nome)) {
             if (naSecao)
                 break;
             naSecao = Iguais(nome, p_Secao);
@@ -137,20 +167,18 @@ void TIniFile::WriteString(const QString& p_Secao, const QString& p_Chave, const
         }
         if (!naSecao)
             continue;
-        if (EhChave(linhas[i], chave, valor) && Iguais(chave, p_Chave)) {
-            linhas[i] = chave + '=' + p_Valor; // the key keeps its spelling
-            GravaLinhas(linhas);
+        if (EhChave(p_Linhas[i], chave, valor) && Iguais(chave, p_Chave)) {
+            p_Linhas[i] = chave + '=' + p_Valor; // the key keeps its spelling
             return;
         }
-        if (!linhas[i].trimmed().isEmpty())
+        if (!p_Linhas[i].trimmed().isEmpty())
             fimSecao = i + 1;
     }
     if (fimSecao < 0) {
-        if (!linhas.isEmpty() && !linhas.last().trimmed().isEmpty())
-            linhas << QString();
-        linhas << '[' + p_Secao + ']' << nova;
+        if (!p_Linhas.isEmpty() && !p_Linhas.last().trimmed().isEmpty())
+            p_Linhas << QString();
+        p_Linhas << '[' + p_Secao + ']' << nova;
     } else {
-        linhas.insert(fimSecao, nova);
+        p_Linhas.insert(fimSecao, nova);
     }
-    GravaLinhas(linhas);
 }

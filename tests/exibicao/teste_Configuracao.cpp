@@ -59,11 +59,31 @@ TEST_F(Configuracao, TextosComoEstaoNoArquivoLidosACadaChamada)
 TEST_F(Configuracao, GravaAsSeteChavesNaOrdemEMantemORestante)
 {
     Escreve("[OUTRA]\r\nX=1\r\n");
-    TFrmConfigMonitor::GravaConfiguracoes("A,B", "S", "S", "18:30", "Bom dia", "35", "2");
+    TConfiguracoesMonitor configuracoes{.TipoSenha = "A,B",
+                                        .RepetirSom = true,
+                                        .EncerrarDesligar = true,
+                                        .HoraEncerra = "18:30",
+                                        .MensagemRodape = "Bom dia",
+                                        .Velocidade = 35,
+                                        .IncVelocidade = 2,
+                                        .FalarChamada = true,
+                                        .VolumeFala = 70};
+    TFrmConfigMonitor::GravaConfiguracoes(configuracoes);
     QFile arquivo(Pasta.filePath("ROZERERO.ini"));
     arquivo.open(QIODevice::ReadOnly);
     EXPECT_EQ(arquivo.readAll(), "[OUTRA]\r\nX=1\r\n\r\n[MONITOR]\r\nTIPO_SENHA=A,B\r\nREPETIR_SOM=S\r\n"
                                  "ENCERRAR_DESLIGAR=S\r\nHORA_ENCERRA=18:30\r\nMENSAGEM_RODAPE=Bom dia\r\n"
-                                 "VELOCIDADE_MSG_RODAPE=35\r\nINC_VELOCIDADE_MSG_RODAPE=2\r\n");
+                                 "VELOCIDADE_MSG_RODAPE=35\r\nINC_VELOCIDADE_MSG_RODAPE=2\r\nFALAR_CHAMADA=S\r\n"
+                                 "VOLUME_FALA=70\r\n");
     EXPECT_EQ(Dialogo.VelocidadeMSGRodape(), 35);
+
+    // Without shutdown the hour is written empty, whatever the field held.
+    configuracoes.EncerrarDesligar = false;
+    configuracoes.FalarChamada = false;
+    TFrmConfigMonitor::GravaConfiguracoes(configuracoes);
+    arquivo.close(); // the file was replaced, not rewritten in place
+    arquivo.open(QIODevice::ReadOnly);
+    const QByteArray gravado = arquivo.readAll();
+    EXPECT_TRUE(gravado.contains("\r\nENCERRAR_DESLIGAR=N\r\nHORA_ENCERRA=\r\n")) << gravado.toStdString();
+    EXPECT_TRUE(gravado.contains("\r\nFALAR_CHAMADA=N\r\n")) << gravado.toStdString();
 }

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 TEST(SQLSenhasChamadas, FiltroDeSiglas)
 {
@@ -134,22 +136,114 @@ TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
     QTest::qWait(200);
     EXPECT_EQ(ThChamaSenha::Ativos(), 1);
 
-    // The settings dialog stops the poller while it is open; cancelling starts
-    // polling again with one poller.
+    // The settings dialog stops the poller while it is open; Escape (cancel)
+    // starts polling again with one poller.
     bool paradoDuranteDialogo = false;
     int pollersDuranteDialogo = -1;
     QTimer::singleShot(300, [&] {
         paradoDuranteDialogo = Janela->ExibicaoParada();
         pollersDuranteDialogo = ThChamaSenha::Ativos();
         for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor")
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela, Qt::Key_Escape);
+    });
+    QObject vigia; // the guard ends with this test
+    QTimer::singleShot(3000, &vigia, [] { // Escape did not close it: fail, without hanging
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible()) {
+                ADD_FAILURE() << "Escape did not close the settings dialog";
                 qobject_cast<QDialog*>(janela)->reject();
+            }
     });
     Controle<QAction>("ipodeSenhasChamadas1")->trigger();
     EXPECT_TRUE(paradoDuranteDialogo);
     EXPECT_EQ(pollersDuranteDialogo, 0);
     EXPECT_FALSE(Janela->ExibicaoParada());
     ASSERT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 1; }, 5000)) << ThChamaSenha::Ativos();
+    QTest::qWait(300);
+    EXPECT_EQ(ThChamaSenha::Ativos(), 1);
+}
+
+// Right-click on the menu icon, "Configurações": the display stops while the
+// dialog is open (no poller, no step shown, no chime for a new call); after
+// "Gravar" one poller runs again and the call shows.
+TEST_F(JanelaPrincipal, MenuConfiguracoesParaAExibicaoEGravarRetoma)
+{
+    Conexao->Executa("INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA, SENHA_INTERNA) VALUES (1, 'GERAL', 'A', 'N')");
+    EscreveConfiguracao("TIPO_SENHA", "A");
+    AbreJanela();
+    QSignalSpy gravadas(Janela.get(), &TFrmPrincipal::ConfiguracoesGravadas);
+    QSignalSpy passos(Janela.get(), &TFrmPrincipal::TelaAtualizada);
+
+    struct
+    {
+        bool Aberto = false;
+        bool Parado = false;
+        int Pollers = -1;
+        bool Ativo = false;
+        QString Foco;
+        QPoint Posicao;
+        QPoint Esperada;
+        int Passos = -1;
+        int Sons = -1;
+    } durante;
+    const int sonsAntes = (*Sistema)->QuantidadeSons();
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QDialog* dialogo = nullptr;
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
+                dialogo = qobject_cast<QDialog*>(janela);
+        if (!dialogo || !dialogo->isActiveWindow())
+            return;
+        vigia.stop();
+        durante.Aberto = true;
+        durante.Parado = Janela->ExibicaoParada();
+        durante.Pollers = ThChamaSenha::Ativos();
+        durante.Ativo = dialogo->isActiveWindow();
+        durante.Foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        durante.Posicao = dialogo->pos();
+        durante.Esperada = TFrmConfigMonitor::PosicaoSobre(Janela->geometry(), Janela->screen()->availableGeometry(),
+                                                           dialogo->size());
+        passos.clear();
+        Chama(1, "A", 7, 1, 1);
+        QTest::qWait(2500); // two poll cycles and more
+        durante.Passos = int(passos.count());
+        durante.Sons = (*Sistema)->QuantidadeSons();
+        auto* gravar = dialogo->findChild<QPushButton*>("BtBtnGravar");
+        QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+    });
+    vigia.start();
+
+    auto* icone = Controle("ImgMenuCadastro");
+    auto* menu = Controle<QMenu>("PopupMenuConfig");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Janela.get()));
+    // Through the window, as the platform delivers it: only then does a
+    // right click become a context-menu request.
+    QTest::mouseClick(Janela->windowHandle(), Qt::RightButton, {}, icone->mapTo(Janela.get(), icone->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QAction* configuracoes = Controle<QAction>("ipodeSenhasChamadas1");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(configuracoes).center());
+    // The dialog was modal: the click returns once it has closed.
+    vigia.stop();
+
+    ASSERT_TRUE(durante.Aberto);
+    EXPECT_TRUE(durante.Parado);
+    EXPECT_EQ(durante.Pollers, 0);
+    EXPECT_TRUE(durante.Ativo);
+    EXPECT_EQ(durante.Foco, "VX_CheckBox_Som");
+    EXPECT_EQ(durante.Posicao, durante.Esperada);
+    EXPECT_EQ(durante.Passos, 0);
+    EXPECT_EQ(durante.Sons, sonsAntes);
+    EXPECT_EQ(gravadas.count(), 1);
+    ASSERT_EQ(MensagensRecebidas().size(), 1u);
+    EXPECT_EQ(MensagensRecebidas()[0].Texto, "Configurações gravadas com sucesso.\r\nReinicie o sistema.");
+
+    EXPECT_FALSE(Janela->ExibicaoParada());
+    ASSERT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 1; }, 5000)) << ThChamaSenha::Ativos();
+    EXPECT_TRUE(EsperaSenha("A-7"));
+    EXPECT_GT((*Sistema)->QuantidadeSons(), sonsAntes);
     QTest::qWait(300);
     EXPECT_EQ(ThChamaSenha::Ativos(), 1);
 }

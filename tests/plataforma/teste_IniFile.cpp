@@ -1,6 +1,9 @@
 #include "platform/IniFile.h"
+#include "platform/SysUtils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,4 +78,42 @@ TEST(IniFile, GravacaoCriaEMantemORestante)
     const QString existente = Escreve(pasta, "[A]\r\n; nota\r\nK=1\r\n\r\n[B]\r\nK=2\r\n");
     TIniFile(existente).WriteString("A", "NOVA", "v");
     EXPECT_EQ(Le(existente), "[A]\r\n; nota\r\nK=1\r\nNOVA=v\r\n\r\n[B]\r\nK=2\r\n");
+}
+
+TEST(IniFile, VariasChavesNumaSoGravacao)
+{
+    QTemporaryDir pasta;
+    const QString caminho = Escreve(pasta, "; nota\r\n[M]\r\nB=velho\r\n\r\n[OUTRA]\r\nX=1\r\n");
+    TIniFile(caminho).WriteStrings("m", {{"A", "1"}, {"B", "2"}, {"C", "3"}});
+    EXPECT_EQ(Le(caminho), "; nota\r\n[M]\r\nB=2\r\nA=1\r\nC=3\r\n\r\n[OUTRA]\r\nX=1\r\n");
+}
+
+// A line break in a value would end the key there and could start a section.
+TEST(IniFile, ValorComQuebraDeLinhaFicaNumaLinha)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath("quebra.ini");
+    TIniFile ini(caminho);
+    ini.WriteString("M", "MSG", "um\r\n[OUTRA]\nX=2\rtres");
+    EXPECT_EQ(Le(caminho), "[M]\r\nMSG=um [OUTRA] X=2 tres\r\n");
+    EXPECT_FALSE(ini.SectionExists("OUTRA"));
+}
+
+// Refused writes leave the file as it was, and no temporary file behind.
+TEST(IniFile, SomenteLeituraOuPastaNaoSaoGravados)
+{
+    QTemporaryDir pasta;
+    const QByteArray original = "[M]\r\nA=1\r\n";
+    const QString somenteLeitura = Escreve(pasta, original);
+    QFile::setPermissions(somenteLeitura, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_THROW(TIniFile(somenteLeitura).WriteStrings("M", {{"A", "2"}, {"B", "3"}}), Exception);
+    EXPECT_EQ(Le(somenteLeitura), original);
+
+    const QString umaPasta = pasta.filePath("pasta.ini");
+    ASSERT_TRUE(QDir().mkdir(umaPasta));
+    EXPECT_THROW(TIniFile(umaPasta).WriteString("M", "A", "2"), Exception);
+    EXPECT_TRUE(QFileInfo(umaPasta).isDir());
+    EXPECT_EQ(TIniFile(umaPasta).ReadString("M", "A", "padrao"), "padrao");
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"pasta.ini", "teste.ini"}));
 }
