@@ -67,11 +67,14 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
     try {
         dataSet->Open();
     } catch (const Exception& e) {
-        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(),
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
         GravaLog("GetClientDataSet - 3a.ERRO " + e.Message(), "S");
         if (p_AborarSistema) {
-            ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok);
-            QCoreApplication::quit();
+            ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
+                          QString(), EsperaMensagemMs);
+            // Ends the event loop when it runs; a caller before it checks the result.
+            QCoreApplication::exit(SaidaFalhaPartida);
         }
         return nullptr;
     }

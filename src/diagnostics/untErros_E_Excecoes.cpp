@@ -19,7 +19,6 @@ std::atomic<bool> gv_ReiniciarSistema{false};
 
 namespace {
 
-constexpr int EsperaMensagemMs = 8000;
 constexpr int EsperaReinicioPadraoMs = 10000;
 const QString LogLido = "Remote error: Error reading data from the connection";
 

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     AvisaInstalacao(PreparaRaizFirebird(QCoreApplication::applicationDirPath()));
     EncerraAplicacaoAoSinal();
 
-    InstalaJanelaMensagens();
+    InstalaMensagensDaExibicao();
     InstalaDadosSuporte();
     DefineFonteImpressoraPadrao(NomeImpressoraPadrao);
     TFrmPrincipal janela;

@@ -12,6 +12,7 @@
 #include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
+#include "diagnostics/untMensagem.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
@@ -336,7 +337,14 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
 
 void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
 {
-    TInterfaceGrafica::Instancia().Aviso(p_Mensagem, "TAVOR");
+    // The poller has ended: take its result set back before anything (an
+    // activation while the message is up) starts the next one.
+    ParaPoller();
+    GravaLog("Exibição das senhas interrompida: " + p_Mensagem, "S");
+    ExibeMensagem(0, p_Mensagem, TIconeMensagem::Aviso | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
+                  QStringList(), TBotaoPadrao::Primeiro, true);
+    // Nobody is there to start it again: polling goes on by itself.
+    IniciaPoller();
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento)

@@ -1,10 +1,13 @@
 #include "comum/AmbienteJanela.h"
 
 #include "display/ConfigMonitor.h"
+#include "display/TAplicacao.h"
+#include "diagnostics/ufrmMensagem.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QResizeEvent>
 
 TEST(SQLSenhasChamadas, FiltroDeSiglas)
@@ -201,4 +204,57 @@ TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
     // The poller thread may still be entering its body when the window is restored.
     EXPECT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 1; }, 5000)) << ThChamaSenha::Ativos();
     EXPECT_FALSE(Janela->Finalizando()); // restoring is not a second show
+}
+
+TEST_F(JanelaPrincipal, FalhaDoPollerAvisaComEsperaEAExibicaoContinua)
+{
+    // A row the poller cannot read: the preferential mark is not a number.
+    Conexao->Executa(QStringList{"ALTER TABLE ATEND_SENHA DROP CONSTRAINT CK_ATEND_SENHA_PREFERENCIAL",
+                                 "ALTER TABLE ATEND_SENHA ALTER COLUMN PREFERENCIAL TYPE VARCHAR(10)"});
+    Conexao->Executa("INSERT INTO ATEND_SENHA (CODATEND_SENHA, DATA_SENHA, HORA_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                     "PREFERENCIAL, STATUS, CODATEND_TERM) VALUES (1, CURRENT_DATE, CURRENT_TIME, 'A', 1, 'x', 'A', 1)");
+    AbreJanela();
+    auto avisos = [&] {
+        std::vector<TMensagem> avisos;
+        for (const TMensagem& m : MensagensRecebidas())
+            if (m.Tipo == (TIconeMensagem::Aviso | TBotoesMensagem::Ok))
+                avisos.push_back(m);
+        return avisos;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avisos().size() >= 2; }, 15000)) << "the poller failed and came back";
+    EXPECT_EQ(avisos()[0].TempoEspera, 8000);
+    EXPECT_TRUE(Log().contains("  Exibição das senhas interrompida: ")) << Log().toStdString();
+
+    // The row is mended: it reaches the screen with nobody touching anything.
+    Conexao->Executa("UPDATE ATEND_SENHA SET PREFERENCIAL = '1'");
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    EXPECT_EQ(ThChamaSenha::Ativos(), 1);
+}
+
+TEST(MensagensDaExibicao, TodaMensagemFechaSozinha)
+{
+    QTemporaryDir pasta;
+    TSistemaInstalado sistema(pasta.path());
+    TRelatorMensagens* anterior = DefineRelatorMensagens(nullptr);
+    InstalaMensagensDaExibicao();
+    struct Caso { TTipoMensagem tipo; int espera; int esperada; };
+    const Caso casos[] = {
+        {TIconeMensagem::Erro | TBotoesMensagem::Ok, 0, 8000},          // a failure that asked for no wait
+        {TIconeMensagem::Informacao | TBotoesMensagem::Ok, 3000, 3000}, // its own wait is kept
+        {TIconeMensagem::Pergunta | TBotoesMensagem::SimNao, 0, 8000},  // a question closes too
+    };
+    for (const Caso& c : casos) {
+        int intervalo = -1;
+        bool ativo = false;
+        DefineObservadorJanelaMensagem([&](TFrmMensagem& j) {
+            intervalo = j.TmrTempoEspera->interval();
+            ativo = j.TmrTempoEspera->isActive();
+            j.BtnOpcao3->click();
+        });
+        ExibeMensagem(0, "Texto", c.tipo, QString(), QString(), c.espera);
+        EXPECT_EQ(intervalo, c.esperada) << c.tipo.Valor();
+        EXPECT_TRUE(ativo) << c.tipo.Valor();
+    }
+    DefineObservadorJanelaMensagem({});
+    DefineRelatorMensagens(anterior);
 }
