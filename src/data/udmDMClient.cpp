@@ -73,8 +73,11 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
         if (p_AborarSistema) {
             ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
                           QString(), EsperaMensagemMs);
-            // Ends the event loop when it runs; a caller before it checks the result.
-            QCoreApplication::exit(SaidaFalhaPartida);
+            // Queued: also ends a program whose event loop has not started yet
+            // (the first show); the call still returns.
+            if (QCoreApplication* aplicacao = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    aplicacao, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
         }
         return nullptr;
     }

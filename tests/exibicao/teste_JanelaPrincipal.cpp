@@ -43,10 +43,11 @@ TEST_F(JanelaPrincipal, CriacaoMontaOLayoutComoDesenhado)
     EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 150);
     EXPECT_EQ(Texto("Label1"), "   Senha");
     EXPECT_EQ(Texto("Label3"), "  Últimas chamadas");
-    // The ticket labels start empty; the banner keeps its design text.
-    EXPECT_EQ(Texto("PnlNumeroSenha"), "");
-    EXPECT_EQ(Texto("LblUltSenha1"), "");
-    EXPECT_EQ(Texto("PnlPreferencial"), "PREFERENCIAL");
+    // Nothing made up is on screen before the data comes: no ticket, desk,
+    // banner, office name, date or time of the design.
+    for (const char* nome : {"PnlNumeroSenha", "PnlNumeroMesa", "LblUltSenha1", "LblUltMesa1", "PnlPreferencial",
+                             "PnlNomeRozerero", "PnlData", "PnlHorario"})
+        EXPECT_EQ(Texto(nome), "") << nome;
     // Aligned as designed, inside the 800 × 600 window.
     EXPECT_EQ(Controle("PnlNomeRozerero")->geometry(), QRect(0, 0, 800, 39));
     EXPECT_EQ(Controle("PnlSenhaChamadas")->geometry(), QRect(0, 366, 800, 234));
@@ -118,7 +119,7 @@ TEST_F(JanelaPrincipal, SemArquivoDeConexaoAvisaEEncerra)
         TFrmPrincipal janela;
         ADD_FAILURE() << "the window must end the program";
     } catch (const TEncerramentoTeste& e) {
-        EXPECT_EQ(e.Codigo, 0);
+        EXPECT_EQ(e.Codigo, SaidaFalhaPartida); // a failure, for the session to start it again
     }
     ASSERT_EQ(MensagensRecebidas().size(), 1u);
     EXPECT_EQ(MensagensRecebidas()[0].Texto, "Arquivo de conexão não localizado.");
