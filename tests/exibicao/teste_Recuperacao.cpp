@@ -337,3 +337,28 @@ TEST(SaidaDaPartida, SemArquivoDeConexaoTerminaComFalha)
     EXPECT_NE(exibicao.Processo.exitCode(), 0);
     EXPECT_TRUE(exibicao.Privada.Scripts().isEmpty());
 }
+
+TEST(LogIndisponivel, ExibicaoSegueEAvisaNaSaidaDeErro)
+{
+    // LOG is a file: no line can be written, the display goes on all the same.
+    TExibicaoReal exibicao;
+    const QString banco = BancoTeste::CriaBanco(exibicao.Pasta.path());
+    BancoTeste::Isql(banco, BancoTeste::DadosEscritorio().join(";\n") + ";\nCOMMIT;\n");
+    exibicao.Conecta("", banco);
+    QFile arquivo(exibicao.Pasta.filePath("LOG"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    exibicao.Processo.setProcessChannelMode(QProcess::SeparateChannels);
+    exibicao.Inicia();
+    QByteArray erros;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            erros += exibicao.Processo.readAllStandardError();
+            return erros.contains("LOG");
+        },
+        20000));
+    QTest::qWait(3000);
+    EXPECT_EQ(exibicao.Processo.state(), QProcess::Running) << erros.toStdString();
+    erros += exibicao.Processo.readAllStandardError();
+    EXPECT_TRUE(erros.contains(exibicao.Pasta.filePath("LOG").toUtf8())) << erros.toStdString();
+}
