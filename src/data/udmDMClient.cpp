@@ -67,11 +67,17 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
     try {
         dataSet->Open();
     } catch (const Exception& e) {
-        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(),
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
         GravaLog("GetClientDataSet - 3a.ERRO " + e.Message(), "S");
         if (p_AborarSistema) {
-            ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok);
-            QCoreApplication::quit();
+            ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
+                          QString(), EsperaMensagemMs);
+            // Queued: also ends a program whose event loop has not started yet
+            // (the first show); the call still returns.
+            if (QCoreApplication* aplicacao = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    aplicacao, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
         }
         return nullptr;
     }

@@ -96,10 +96,12 @@ bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
         p_CDS.Open();
         return true;
     } catch (const Exception& e) {
-        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message() + "\r\n" + p_CDS.CommandText, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message() + "\r\n" + p_CDS.CommandText,
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
         return false;
     } catch (const std::exception&) {
-        ExibeMensagem(0, "Erro abrir CDS: \r\n" + p_CDS.CommandText, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(0, "Erro abrir CDS: \r\n" + p_CDS.CommandText, TIconeMensagem::Erro | TBotoesMensagem::Ok,
+                      QString(), QString(), EsperaMensagemMs);
         return false;
     }
 }
@@ -173,7 +175,7 @@ qint64 TDMServer::RetornaValorGenerator(const QString& p_NomeGenerator, int p_In
                       + QString::number(p_Incremento) + ")");
     } catch (const Exception&) {
         ExibeMensagem(0, "Generator não existe no banco de dados: " + p_NomeGenerator,
-                      TIconeMensagem::Erro | TBotoesMensagem::Ok);
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
         return 0;
     }
 }
@@ -195,7 +197,7 @@ TResultadoScript TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, b
     TResultadoScript resultado;
     const auto mostra = [&] {
         ExibeMensagem(0, "Erro inesperado ao executar Script no banco.\r\n" + resultado.Erro,
-                      TIconeMensagem::Erro | TBotoesMensagem::Ok);
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
     };
     try {
         TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_TimmerThread, &resultado);

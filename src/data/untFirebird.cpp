@@ -45,7 +45,8 @@ void TFirebird::LocalizaBanco(const QString& p_Pasta)
     }
     const QString dbx = pasta + "dbxconnections.ini";
     if (!QFileInfo::exists(dbx)) {
-        ExibeMensagem(0, "Arquivo de conexão não localizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(0, "Arquivo de conexão não localizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
+                      QString(), EsperaMensagemMs);
         throw ESemArquivoConexao();
     }
     const TIniFile ini(dbx);
@@ -120,7 +121,7 @@ bool TFirebird::ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErr
             ExibeMensagem(2,
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n"
                               + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(),
-                          TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), 8000);
+                          TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
     }
     return p_SQLCon.Connected();
 }

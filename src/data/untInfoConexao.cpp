@@ -92,7 +92,8 @@ void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString&
         PastaSistema + (EhTipoServidor(p_TipoAplicacao) ? "TAVOR_SERVIDOR.INI" : "TAVOR_CLIENTE.INI");
     ValidaArquivoConexao(p_TipoAplicacao, arquivo);
     if (!QFileInfo::exists(arquivo)) {
-        ExibeMensagem(1, "O arquivo de configuração de conexão não foi localizado:\r\n" + arquivo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(1, "O arquivo de configuração de conexão não foi localizado:\r\n" + arquivo,
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
         QCoreApplication::quit();
         throw EAbort();
     }
@@ -118,7 +119,8 @@ void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString&
             ExibeMensagem(70,
                           "Banco de dados não corresponde a este Servidor de Aplicação:\r\nServidor de Aplicacação: "
                               + NomeModulo + "\r\n" + "Banco de dados: " + Banco + "\r\n"
-                              + "Verifique o arquivo TAVOR_SERVIDOR.INI", TIconeMensagem::Erro | TBotoesMensagem::Ok);
+                              + "Verifique o arquivo TAVOR_SERVIDOR.INI",
+                          TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
             QCoreApplication::quit();
             throw EAbort();
         }

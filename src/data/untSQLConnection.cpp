@@ -1,5 +1,9 @@
 #include "untSQLConnection.h"
 
+#include "platform/SinaisEncerramento.h"
+
+#include <csignal>
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
@@ -595,9 +599,11 @@ int RespostaAoDesligamento(const int p_Motivo, const int, void*)
 {
     if (p_Motivo != fb_shutrsn_signal)
         return 0;
-    if (QCoreApplication* aplicacao = QCoreApplication::instance())
-        QMetaObject::invokeMethod(aplicacao, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    return 0; // the engine closes its attachments; the application then ends
+    // The program ends in its own order; the engine keeps its attachments
+    // meanwhile, so that no query fails with "connection shutdown" and is
+    // taken for a lost server.
+    SinaisEncerramento::Avisa(SIGTERM);
+    return 1;
 }
 
 } // namespace

@@ -145,5 +145,6 @@ EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo);
 
 // The Firebird library answers SIGTERM and SIGINT by shutting its engine down
 // under the program, which then stays alive with broken connections. This
-// turns such a signal into an orderly end of the application instead.
+// refuses that shutdown and hands the signal to SinaisEncerramento (installed
+// by the program) for an orderly end instead.
 void EncerraAplicacaoAoSinal();

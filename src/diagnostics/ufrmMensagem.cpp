@@ -160,9 +160,24 @@ auto NaJanela(F p_Acao) -> decltype(p_Acao())
 
 } // namespace
 
+TRelatorJanelaMensagem::TRelatorJanelaMensagem(int p_EsperaPadraoMs, int p_EsperaMaximaMs)
+    : FEsperaPadraoMs(p_EsperaPadraoMs), FEsperaMaximaMs(p_EsperaMaximaMs)
+{
+}
+
+TMensagem TRelatorJanelaMensagem::ComoSeraMostrada(TMensagem p_Mensagem) const
+{
+    if (p_Mensagem.TempoEspera <= 0)
+        p_Mensagem.TempoEspera = FEsperaPadraoMs;
+    if (FEsperaMaximaMs > 0 && p_Mensagem.TempoEspera > FEsperaMaximaMs)
+        p_Mensagem.TempoEspera = FEsperaMaximaMs;
+    return p_Mensagem;
+}
+
 TRespostaMensagem TRelatorJanelaMensagem::Exibe(const TMensagem& p_Mensagem)
 {
-    return TRespostaMensagem(NaJanela([&] { return Mostra(p_Mensagem); }));
+    const TMensagem mensagem = ComoSeraMostrada(p_Mensagem);
+    return TRespostaMensagem(NaJanela([&] { return Mostra(mensagem); }));
 }
 
 std::optional<QString> TRelatorJanelaMensagem::PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo,
@@ -171,9 +186,10 @@ std::optional<QString> TRelatorJanelaMensagem::PerguntaTexto(const QString& p_Ti
     return NaJanela([&] { return TInterfaceGrafica::Instancia().PerguntaTexto(p_Titulo, p_Rotulo, p_Padrao); });
 }
 
-void InstalaJanelaMensagens()
+void InstalaJanelaMensagens(int p_EsperaPadraoMs, int p_EsperaMaximaMs)
 {
     static TRelatorJanelaMensagem relator;
+    relator = TRelatorJanelaMensagem(p_EsperaPadraoMs, p_EsperaMaximaMs);
     DefineRelatorMensagens(&relator);
 }
 
@@ -348,9 +364,11 @@ void TFrmMensagem::Prepara(const TMensagem& p_Mensagem)
         // cannot be answered would block the display, so they get Ok too.
         DefineBotao(BtnOpcao3, "&Ok", 1);
         FBotaoPadrao = BtnOpcao3;
-        TmrTempoEspera->setInterval(std::max(0, p_Mensagem.TempoEspera));
         break;
     }
+    // When the wait runs out the third button answers: Ok, or Cancel or No on
+    // a question, the answer of nobody there.
+    TmrTempoEspera->setInterval(std::max(0, p_Mensagem.TempoEspera));
     for (QPushButton* botao : {BtnOpcao1, BtnOpcao2, BtnOpcao3})
         botao->setDefault(botao == FBotaoPadrao);
 

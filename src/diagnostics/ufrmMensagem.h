@@ -99,10 +99,22 @@ private:
 class TRelatorJanelaMensagem : public TRelatorMensagens
 {
 public:
+    // p_EsperaPadraoMs: the wait a message without one gets (0: none, it waits
+    // for a click); for a screen nobody watches. p_EsperaMaximaMs: longer waits
+    // are cut to it (0: no limit).
+    explicit TRelatorJanelaMensagem(int p_EsperaPadraoMs = 0, int p_EsperaMaximaMs = 0);
+
     TRespostaMensagem Exibe(const TMensagem& p_Mensagem) override;
     std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo,
                                          const QString& p_Padrao) override;
+    // The message as this reporter shows it (its wait time).
+    TMensagem ComoSeraMostrada(TMensagem p_Mensagem) const;
+
+private:
+    int FEsperaPadraoMs;
+    int FEsperaMaximaMs;
 };
 
-// Installs the message window as the program's reporter (for the process).
-void InstalaJanelaMensagens();
+// Installs the message window as the program's reporter (for the process),
+// with the waits above.
+void InstalaJanelaMensagens(int p_EsperaPadraoMs = 0, int p_EsperaMaximaMs = 0);

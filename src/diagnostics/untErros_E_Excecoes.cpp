@@ -3,6 +3,7 @@
 #include "untMensagem.h"
 #include "untLog.h"
 #include "platform/ScriptPrivado.h"
+#include "platform/SinaisEncerramento.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
@@ -11,15 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
+
+#include <algorithm>
 
 std::atomic<bool> gv_ReiniciarSistema{false};
 
 namespace {
 
-constexpr int EsperaMensagemMs = 8000;
 constexpr int EsperaReinicioPadraoMs = 10000;
 const QString LogLido = "Remote error: Error reading data from the connection";
 
@@ -52,6 +53,9 @@ TCasoExcecao TErros_E_Excecoes::Classifica(const std::exception& p_E)
 
 void TErros_E_Excecoes::ManipulaExcecoes(QObject*, const std::exception& p_E)
 {
+    // While the program ends on a signal, closed connections are its own doing.
+    if (SinaisEncerramento::Recebido())
+        return;
     const TCasoExcecao caso = Classifica(p_E);
     if (caso == TCasoExcecao::Nenhum || EmTratamento.exchange(true))
         return;
@@ -97,6 +101,8 @@ void TErros_E_Excecoes::Trata(TCasoExcecao p_Caso, const QString& p_Mensagem)
     } catch (const std::exception&) {
         // An unwritable log must not keep the display from restarting.
     }
+    if (SinaisEncerramento::Recebido())
+        return; // asked to end meanwhile: no new copy
     if (gv_ReiniciarSistema)
         ForcaReiniciarSistema();
     else
@@ -111,11 +117,14 @@ int TErros_E_Excecoes::EsperaReinicioMs()
 }
 
 QStringList TErros_E_Excecoes::LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
-                                                    const QString& p_NomeExecutavel, const QString& p_Script)
+                                                    const QString& p_NomeExecutavel, const QString& p_Script,
+                                                    int p_EsperaMs)
 {
     return {
         "#!/bin/sh",
-        "# Restarts " + p_NomeExecutavel.toUpper() + " once the old copy has ended, then removes itself.",
+        "# Restarts " + p_NomeExecutavel.toUpper()
+            + " after the wait, once the old copy has ended, then removes itself.",
+        "sleep " + QString::number(std::max(0, p_EsperaMs) / 1000.0, 'f', 3),
         LinhaEsperaFimProcesso(p_IdProcesso),
         "cd " + AspasShell(p_PastaPrograma) + " || exit 1",
         AspasShell("./" + p_NomeExecutavel) + " >/dev/null 2>&1 &",
@@ -128,35 +137,18 @@ void TErros_E_Excecoes::ForcaReiniciarSistema()
     TSistema& sistema = TSistema::Instancia();
     const QString executavel = sistema.CaminhoExecutavel();
     const QString pastaPrograma = QFileInfo(executavel).absolutePath();
-
-    // A fresh name of four hexadecimal digits in the current folder.
-    const QString pastaAtual = QDir::currentPath();
-    if (pastaAtual.isEmpty())
-        throw Exception("A pasta atual não existe mais: o arquivo de reinício não pode ser gravado");
-    QFile script;
-    for (int tentativa = 0; tentativa < 65536 && !script.isOpen(); ++tentativa) {
-        const QString nome =
-            QString("%1").arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QChar('0')).toUpper() + ".sh";
-        script.setFileName(QDir(pastaAtual).absoluteFilePath(nome));
-        script.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!script.isOpen())
-        throw Exception("Não foi possível gravar o arquivo de reinício em " + pastaAtual + ": "
-                        + script.errorString());
-    const QString caminho = QFileInfo(script).absoluteFilePath();
-    const QStringList linhas = LinhasScriptReinicio(sistema.IdProcesso(), pastaPrograma,
-                                                    QFileInfo(executavel).fileName(), caminho);
-    const QByteArray conteudo = (linhas.join('\n') + '\n').toUtf8();
-    const bool gravado = script.write(conteudo) == conteudo.size();
-    script.close();
-    if (!gravado) {
-        script.remove();
-        throw Exception("Não foi possível gravar o arquivo de reinício " + caminho);
-    }
-    if (!QDir::setCurrent(pastaPrograma))
+    const qint64 id = sistema.IdProcesso();
+    const int espera = EsperaReinicioMs();
+    // Written where only this user can write, and waiting inside itself: nothing
+    // is opened again by its name after a wait.
+    const QString script = GravaScriptPrivado([&](const QString& p_Caminho) {
+        return LinhasScriptReinicio(id, pastaPrograma, QFileInfo(executavel).fileName(), p_Caminho, espera);
+    });
+    if (!QDir::setCurrent(pastaPrograma)) {
+        QFile::remove(script);
         throw Exception("Não foi possível tornar " + pastaPrograma + " a pasta atual");
-    sistema.Dorme(EsperaReinicioMs());
-    // By its full path, so that the restart works from any current folder.
-    sistema.IniciaDestacado("/bin/sh", {caminho}, pastaPrograma);
+    }
+    if (!IniciaScriptPrivado(script, pastaPrograma))
+        throw Exception("Não foi possível iniciar o script de reinício " + script);
     FinalizaProcesso(executavel);
 }

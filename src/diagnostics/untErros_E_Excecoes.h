@@ -36,15 +36,17 @@ public:
     // (or waits for the window thread), later ones are dropped: one restart
     // is enough.
     void ManipulaExcecoes(QObject* p_Sender, const std::exception& p_E);
-    // Writes the restart script in the current folder, waits 10 s, starts it
-    // and ends this process. Throws when the script cannot be written.
+    // Writes the restart script in the private scripts folder, starts it (it
+    // waits 10 s, then for this copy's end) and ends this process. Throws when
+    // the script cannot be written or started.
     static void ForcaReiniciarSistema();
 
     static TCasoExcecao Classifica(const std::exception& p_E);
     // The lines of the restart script for this process.
     static QStringList LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
-                                            const QString& p_NomeExecutavel, const QString& p_Script);
-    // Milliseconds the restart waits before starting the script.
+                                            const QString& p_NomeExecutavel, const QString& p_Script,
+                                            int p_EsperaMs);
+    // Milliseconds the restart script waits before starting the new copy.
     static int EsperaReinicioMs();
 
 private:

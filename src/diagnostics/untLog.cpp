@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QCoreApplication>
+
+#include <cstdio>
 
 #include <mutex>
 
@@ -14,9 +17,45 @@ namespace {
 // The window thread and the poller both write; one line at a time.
 std::mutex TravaLog;
 
+// Lines that could not be written since the log last worked, and why.
+struct TFalhaLog
+{
+    int Perdidas = 0;
+    QString Desde;
+    QString Erro;
+};
+TFalhaLog FalhaLog;
+
 std::mutex TravaImpressora;
 std::function<QString()> FonteImpressora;
+
+void AvisaNaSaidaDeErro(const QString& p_Texto)
+{
+    const QString programa = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString("tavor");
+    std::fprintf(stderr, "%s: %s\n", qPrintable(programa), qPrintable(p_Texto));
+    std::fflush(stderr);
 }
+
+QByteArray EmAnsi(const QString& p_Texto)
+{
+    QStringEncoder ansi("windows-1252");
+    return ansi.isValid() ? QByteArray(ansi.encode(p_Texto)) : p_Texto.toLatin1();
+}
+
+// Appends the bytes and makes sure they left the buffer; empty, or the reason.
+QString Acrescenta(const QString& p_Arquivo, const QByteArray& p_Bytes)
+{
+    QFile log(p_Arquivo);
+    if (!log.open(QIODevice::Append))
+        return log.errorString();
+    // A full disk shows when the buffer is written out, not in write().
+    if (log.write(p_Bytes) != p_Bytes.size() || !log.flush())
+        return log.errorString();
+    log.close();
+    return log.error() == QFileDevice::NoError ? QString() : log.errorString();
+}
+
+} // namespace
 
 void GravaLog(const QString& p_Mensagem, const QString& p_Habilitado, bool p_LogServidor)
 {
@@ -24,21 +63,39 @@ void GravaLog(const QString& p_Mensagem, const QString& p_Habilitado, bool p_Log
         return;
     std::lock_guard trava(TravaLog);
     const QString pasta = PastaDoExecutavel() + "LOG";
-    if (!QDir().mkpath(pasta))
-        throw Exception("Não foi possível criar a pasta de log " + pasta);
     const QDateTime agora = TSistema::Instancia().Agora();
+    const QString hora = agora.time().toString(FormatSettings().LongTimeFormat);
     const QString dia = agora.date().toString(FormatSettings().ShortDateFormat).remove('/');
     const QString arquivo = pasta + (p_LogServidor ? "/Log_Srv" : "/Log_") + dia + ".txt";
-    QString linha = agora.time().toString(FormatSettings().LongTimeFormat) + "  " + p_Mensagem + "\r\n";
+    QString linha = hora + "  " + p_Mensagem + "\r\n";
     if (linha.contains("SISTEMA FINALIZADO"))
         linha += "   \r\n";
-    QFile log(arquivo);
-    if (!log.open(QIODevice::Append))
-        throw Exception("Não foi possível abrir o log " + arquivo + ": " + log.errorString());
-    QStringEncoder ansi("windows-1252");
-    const QByteArray bytes = ansi.isValid() ? QByteArray(ansi.encode(linha)) : linha.toLatin1();
-    if (log.write(bytes) != bytes.size())
-        throw Exception("Não foi possível gravar o log " + arquivo + ": " + log.errorString());
+    if (FalhaLog.Perdidas > 0)
+        linha.prepend(hora + "  " + QString::number(FalhaLog.Perdidas) + " linha(s) do log não gravada(s) desde "
+                      + FalhaLog.Desde + ": " + FalhaLog.Erro + "\r\n");
+
+    const QString erro = QDir().mkpath(pasta) ? Acrescenta(arquivo, EmAnsi(linha))
+                                              : "a pasta " + pasta + " não pode ser criada";
+    if (erro.isEmpty()) {
+        if (FalhaLog.Perdidas > 0)
+            AvisaNaSaidaDeErro("o log voltou a ser gravado em " + arquivo + "; " + QString::number(FalhaLog.Perdidas)
+                               + " linha(s) perdida(s)");
+        FalhaLog = TFalhaLog();
+        return;
+    }
+    // Told once per failure; the lines lost meanwhile are counted.
+    if (FalhaLog.Perdidas++ == 0) {
+        FalhaLog.Desde = hora;
+        FalhaLog.Erro = erro;
+        AvisaNaSaidaDeErro("não foi possível gravar o log em " + arquivo + ": " + erro
+                           + " (o programa continua; as linhas perdidas serão contadas)");
+    }
+}
+
+int LinhasLogPerdidas()
+{
+    std::lock_guard trava(TravaLog);
+    return FalhaLog.Perdidas;
 }
 
 QString PastaDoExecutavel()

@@ -11,9 +11,13 @@
 #include <functional>
 
 // Appends "time, two blanks, text" and CR LF to LOG/Log_<ddmmyyyy>.txt beside
-// the program when p_Habilitado is exactly "S". Throws Exception when the
-// folder or file cannot be written.
+// the program when p_Habilitado is exactly "S". Never raises: a log that
+// cannot be written (no folder, a full disk) is told once on standard error
+// with its path, the lines lost meanwhile are counted, and the count is
+// written first when the log can be written again.
 void GravaLog(const QString& p_Mensagem, const QString& p_Habilitado, bool p_LogServidor = false);
+// Lines lost since the log last worked.
+int LinhasLogPerdidas();
 
 // The program's folder, ending in "/": the executable's, or the data folder
 // its installation names (TSistema::PastaExecutavel).

@@ -40,6 +40,10 @@ constexpr TTipoMensagem operator|(TIconeMensagem p_Icone, TBotoesMensagem p_Boto
     return {p_Icone, p_Botoes};
 }
 
+// How long a failure on a path nobody may be watching stays before it closes
+// by itself (the display runs unattended all day).
+inline constexpr int EsperaMensagemMs = 8000;
+
 // Everything a message asks for.
 struct TMensagem
 {
@@ -48,7 +52,8 @@ struct TMensagem
     TTipoMensagem Tipo;
     QString Confirmacao;  // caption of the "do not ask again" box, when not empty
     QString Arquivo;      // a file the message offers to open, when not empty
-    int TempoEspera = 0;  // milliseconds; with the Ok set above 0 it answers Ok by itself
+    int TempoEspera = 0;  // milliseconds; above 0 the window answers by itself after it
+                          // (Ok; Cancel or No on a question: nobody was there)
     QStringList Legendas; // replacement captions of the two-button sets
     TBotaoPadrao BotaoPadrao = TBotaoPadrao::Primeiro;
     bool ManterSeta = false;

@@ -1,6 +1,14 @@
 #include "TAplicacao.h"
 
+#include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untErros_E_Excecoes.h"
+
+void InstalaMensagensDaExibicao()
+{
+    bool ok = false;
+    const int maxima = qEnvironmentVariableIntValue("TAVOR_ESPERA_MENSAGEM_MS", &ok);
+    InstalaJanelaMensagens(EsperaMensagemMs, ok && maxima > 0 ? maxima : 0);
+}
 
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
 

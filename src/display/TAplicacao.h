@@ -6,6 +6,12 @@
 
 class TErros_E_Excecoes;
 
+// The display's messages: the message window, where every message closes by
+// itself (one without a wait time of its own gets the unattended wait), since
+// nobody watches the screen. TAVOR_ESPERA_MENSAGEM_MS shortens every wait
+// (tests, demonstrations).
+void InstalaMensagensDaExibicao();
+
 class TAplicacao : public QApplication
 {
     Q_OBJECT

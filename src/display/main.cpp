@@ -5,6 +5,7 @@
 #include "platform/InstanciaUnica.h"
 #include "platform/PastaDados.h"
 #include "platform/RaizFirebird.h"
+#include "platform/SinaisEncerramento.h"
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untLog.h"
 #include "platform/InterfaceGrafica.h"
@@ -38,10 +39,20 @@ int main(int argc, char** argv)
         return 0;
     instancia.Escuta();
     AvisaInstalacao(PreparaPastaDados(QCoreApplication::applicationDirPath()));
+    AvisaInstalacao(instancia.Aviso());
     AvisaInstalacao(PreparaRaizFirebird(QCoreApplication::applicationDirPath()));
+    // After the Firebird library set up its own handlers: ours answer the
+    // signals, and its shutdown callback hands them over too.
     EncerraAplicacaoAoSinal();
+    SinaisEncerramento::Instala([] {
+        try {
+            GravaLog("Encerramento pedido por sinal", "S");
+        } catch (const std::exception&) {
+            // Standard error has it.
+        }
+    });
 
-    InstalaJanelaMensagens();
+    InstalaMensagensDaExibicao();
     InstalaDadosSuporte();
     DefineFonteImpressoraPadrao(NomeImpressoraPadrao);
     TFrmPrincipal janela;

@@ -12,8 +12,10 @@
 #include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
+#include "diagnostics/untMensagem.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
+#include "platform/SinaisEncerramento.h"
 #include "platform/SysUtils.h"
 #include "platform/Vcl.h"
 
@@ -38,6 +40,13 @@ const QDate DataZero(1899, 12, 30);
 // Powers the workstation off ten seconds after it is started.
 const QString ComandoDesligar = "sleep 10; systemctl poweroff";
 constexpr double FatorFonte = 0.85;
+
+QString Mensagem(const std::exception& p_E)
+{
+    if (const auto* erro = dynamic_cast<const Exception*>(&p_E))
+        return erro->Message();
+    return QString::fromLocal8Bit(p_E.what());
+}
 
 // The menu icon: three bars on a transparent 32 × 34 picture.
 QPixmap IconeMenu()
@@ -90,6 +99,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     DefineFonte(this, "MS Sans Serif", 11, false, CorTextoJanela());
     resize(784, 562);
     CriaControles();
+    LimpaTextosDeDesenho();
     DefineAlinhamento(ALScrollingText1, TAlign::alBottom);
     RealinhaTudo();
 
@@ -115,10 +125,15 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
         TInfoEmpresa::GetInstance().GetInfoEmpresa();
     } catch (const ESemArquivoConexao&) {
-        TSistema::Instancia().EncerraProcesso(0); // told already; nothing can connect
+        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida); // told already; nothing can connect
+    } catch (const EAbort&) {
+        // No connection settings (told already): ends with a failure code.
+        gv_FinalizarSistema = true;
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
+        return;
     } catch (const std::exception& e) {
         gv_FinalizarSistema = true;
-        qWarning().noquote() << "Falha na criação da janela:" << QString::fromStdString(e.what());
+        FalhaNaPartida(Mensagem(e));
         return;
     }
     gv_Width = 800;
@@ -139,6 +154,35 @@ TFrmPrincipal::~TFrmPrincipal()
     gv_PararThread = true;
     ParaPoller();
     delete FrmConfigMonitor;
+}
+
+void TFrmPrincipal::LimpaTextosDeDesenho()
+{
+    // Until the data comes, the screen shows nothing made up.
+    for (TPanel* painel : {PnlNomeRozerero, PnlNumeroSenha, PnlNumeroMesa, PnlPreferencial, PnlData, PnlHorario})
+        painel->SetCaption(QString());
+    LimpaTodosLabelSenha();
+}
+
+void TFrmPrincipal::FalhaNaPartida(const QString& p_Motivo)
+{
+    try {
+        GravaLog("Falha ao iniciar a exibição das senhas: " + p_Motivo, "S");
+    } catch (const std::exception&) {
+        // The message and the restart still come.
+    }
+    ExibeMensagem(0, "Não foi possível iniciar a exibição das senhas:\r\n" + p_Motivo
+                         + "\r\n\r\nO sistema será reiniciado.",
+                  TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
+    if (SinaisEncerramento::Recebido())
+        return;
+    try {
+        TErros_E_Excecoes::ForcaReiniciarSistema();
+    } catch (const Exception& e) {
+        // No new copy can be started: end with a failure, for the session to start one.
+        qWarning().noquote() << "Reinício não realizado:" << e.Message();
+        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida);
+    }
 }
 
 void TFrmPrincipal::CriaControles()
@@ -287,8 +331,11 @@ void TFrmPrincipal::IniciaPoller()
     if (PollerAtivo() || gv_FinalizarSistema || gv_PararThread)
         return;
     ParaPoller(); // one that ended by itself gives its result set back
-    if (!gv_ConsultaSenhas)
-        return; // the window was not set up: nothing to poll
+    // Not set up, or the first activation is still opening the query (an
+    // activation while its message is up): a poller on the blank result set
+    // would fail every cycle without a word.
+    if (!gv_ConsultaSenhas || gv_ConsultaSenhas->CommandText.isEmpty())
+        return;
     FPoller = std::make_unique<ThChamaSenha>(std::move(gv_ConsultaSenhas),
                                              TConfiguracaoPoller{PausaPorSenha(), FConfiguracao.RepetirSom});
     connect(FPoller.get(), &ThChamaSenha::Passo, this, &TFrmPrincipal::MostraPasso);
@@ -324,6 +371,11 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
         desktop.MoveCursor(QPoint(width(), 5));
     if (p_Passo.TocaSom)
         desktop.TocaSom(PastaDoExecutavel() + "senha.wav");
+    // One line per ticket shown, for whoever checks the screen from the log.
+    if (!p_Passo.Senha.isEmpty()
+        && (p_Passo.Senha != PnlNumeroSenha->Caption() || p_Passo.NumeroMesa != PnlNumeroMesa->Caption()))
+        GravaLog("Chamada exibida: " + p_Passo.Senha + " " + LblLocal->Caption().trimmed() + " " + p_Passo.NumeroMesa,
+                 TInfoConexao::GetInstance().LogAtivo);
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
@@ -340,7 +392,14 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
 
 void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
 {
-    TInterfaceGrafica::Instancia().Aviso(p_Mensagem, "TAVOR");
+    // The poller has ended: take its result set back before anything (an
+    // activation while the message is up) starts the next one.
+    ParaPoller();
+    GravaLog("Exibição das senhas interrompida: " + p_Mensagem, "S");
+    ExibeMensagem(0, p_Mensagem, TIconeMensagem::Aviso | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
+                  QStringList(), TBotaoPadrao::Primeiro, true);
+    // Nobody is there to start it again: polling goes on by itself.
+    IniciaPoller();
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento)
@@ -369,8 +428,20 @@ void TFrmPrincipal::FormShow()
     gv_IniciandoSistema = false;
     if (gv_FinalizarSistema || !DMClient)
         return;
+    try {
+        LeDadosDaPartida();
+    } catch (const std::exception& e) {
+        gv_FinalizarSistema = true;
+        FalhaNaPartida(Mensagem(e));
+    }
+}
 
+void TFrmPrincipal::LeDadosDaPartida()
+{
     FDataServidor = DMClient->RetornaData_Servidor(true);
+    // Without the server's date no query can be built for the day.
+    if (!FDataServidor)
+        throw Exception("A data do servidor não foi obtida.");
 
     if (AtualizaSeHouverNovaVersao(*DMClient)) {
         // The update's script replaces the program once this copy has ended.

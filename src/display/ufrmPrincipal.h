@@ -101,6 +101,13 @@ private:
     void CriaControles();
     void RealinhaTudo();
     void FormShow();
+    // The first show's reading of the server date, the version and the office's data.
+    void LeDadosDaPartida();
+    // Blanks the texts the controls were designed with.
+    void LimpaTextosDeDesenho();
+    // A start-up that could not read its data: logged, told (it closes by
+    // itself) and a restart, so that the display comes back once the fault is gone.
+    void FalhaNaPartida(const QString& p_Motivo);
     void FormActivate();
     void FormResize();
     void Redimensiona();

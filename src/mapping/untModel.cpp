@@ -80,7 +80,8 @@ qint64 TModel::RetornaGenerator(const TModel& pObjeto, int pIncremento, const QS
     const char* generator = pObjeto.Descricao().Generator;
     QString nome = generator ? QString::fromLatin1(generator) : QString();
     if (nome.isEmpty()) {
-        ExibeMensagem(0, "Generator inexistente: " + nome, TIconeMensagem::Erro | TBotoesMensagem::Ok);
+        ExibeMensagem(0, "Generator inexistente: " + nome, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
+                      QString(), EsperaMensagemMs);
         return 0;
     }
     const int empresa = p_Empresa.toInt();

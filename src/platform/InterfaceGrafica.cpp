@@ -55,11 +55,6 @@ void TInterfaceGrafica::MoveCursor(const QPoint& p_Ponto)
     QCursor::setPos(p_Ponto);
 }
 
-void TInterfaceGrafica::Aviso(const QString& p_Texto, const QString& p_Titulo)
-{
-    QMessageBox::warning(nullptr, p_Titulo, p_Texto);
-}
-
 void TInterfaceGrafica::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
 {
     QMessageBox::information(nullptr, p_Titulo, p_Texto);

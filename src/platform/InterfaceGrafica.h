@@ -25,8 +25,6 @@ public:
     // Starts the file playing and returns at once; a missing file beeps.
     virtual void TocaSom(const QString& p_Arquivo);
     virtual void MoveCursor(const QPoint& p_Ponto);
-    // A plain system message box with a warning icon.
-    virtual void Aviso(const QString& p_Texto, const QString& p_Titulo);
     // A plain system message box with the information icon.
     virtual void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo);
     // An input box; nothing when cancelled.

@@ -14,6 +14,11 @@
 #include <functional>
 #include <mutex>
 
+// The exit code of a program that ends because it could not start (no
+// connection file, office parameters unreadable): a service manager or the
+// kiosk session sees the failure and starts it again.
+inline constexpr int SaidaFalhaPartida = 1;
+
 class TSistema
 {
 public:

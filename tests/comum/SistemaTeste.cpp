@@ -73,12 +73,6 @@ bool TSistemaTeste::AjustaRelogio(const QDateTime& p_Momento)
     return AceitaRelogio;
 }
 
-void TSistemaTeste::Aviso(const QString& p_Texto, const QString& p_Titulo)
-{
-    std::lock_guard trava(Trava);
-    Avisos << p_Titulo + ": " + p_Texto;
-}
-
 void TSistemaTeste::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
 {
     std::lock_guard trava(Trava);

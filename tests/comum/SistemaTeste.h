@@ -39,7 +39,6 @@ public:
     bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString& p_Pasta) override;
     bool AjustaRelogio(const QDateTime& p_Momento) override;
     bool RelogioSincronizadoPelaRede() override { return RelogioPelaRede; }
-    void Aviso(const QString& p_Texto, const QString& p_Titulo) override;
     void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo) override;
     void AbreEndereco(const QUrl& p_Endereco) override;
     QString CaminhoExecutavel() override { return Executavel.isEmpty() ? TSistema::CaminhoExecutavel() : Executavel; }
@@ -60,7 +59,6 @@ public:
     std::mutex Trava;
     QStringList Sons;
     QList<QPoint> Cursores;
-    QStringList Avisos;
     QStringList Iniciados;
     QList<QDateTime> Relogios;
     QList<int> Esperas;

@@ -92,7 +92,6 @@ TEST_F(Conexao, SemArquivoDeConexaoAvisaEPara)
     EXPECT_EQ(mensagens[0].Texto, "Arquivo de conexão não localizado.");
     EXPECT_EQ(mensagens[0].Tipo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
     EXPECT_FALSE(conexao.Connected());
-    EXPECT_TRUE((*Sistema)->Avisos.isEmpty()); // no box of its own
 }
 
 TEST_F(Conexao, BancoInexistenteMostraMensagem2ESegue)

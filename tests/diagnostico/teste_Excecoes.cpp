@@ -1,5 +1,6 @@
 #include "comum/SistemaTeste.h"
 #include "comum/RelatorTeste.h"
+#include "comum/PastaScriptsTeste.h"
 #include "data/untSQLConnection.h"
 #include "diagnostics/untErros_E_Excecoes.h"
 #include "platform/SysUtils.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <ibase.h>
 #include <iberror.h>
@@ -63,7 +66,18 @@ protected:
     {
         QDir::setCurrent(Anterior);
     }
-    QStringList Scripts() const { return QDir(Pasta.filePath("atual")).entryList({"*.sh"}, QDir::Files); }
+    // Scripts go to the private folder only, never to the current one.
+    QStringList Scripts() const
+    {
+        EXPECT_TRUE(QDir(Pasta.filePath("atual")).entryList({"*.sh"}, QDir::Files).isEmpty());
+        return Privada.Scripts();
+    }
+    QString Conteudo(const QString& p_Script) const
+    {
+        QFile arquivo(Privada.Pasta.path() + "/tavor/" + p_Script);
+        arquivo.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(arquivo.readAll());
+    }
     QString Log() const
     {
         QFile arquivo(Pasta.filePath("programa/LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
@@ -72,6 +86,7 @@ protected:
     }
 
     QTemporaryDir Pasta;
+    TPastaScripts Privada;
     TSistemaInstalado Sistema{Pasta.filePath("programa")};
     QString Anterior;
     TRelatorTeste Relator;
@@ -89,13 +104,14 @@ TEST_F(Reinicio, ConexaoPerdidaMostraRegistraEReinicia)
     EXPECT_EQ(Mensagens()[0].Tipo.Valor(), 16);
     EXPECT_EQ(Mensagens()[0].TempoEspera, 8000);
     EXPECT_TRUE(Log().contains("  Connection refused: Error reading data from the connection.\r\n"));
-    // Script in the old current folder, a 10 s wait, the script started, then the end.
+    // The script in the private folder, started at once: the 10 s wait is its own.
     const QStringList scripts = Scripts();
     ASSERT_EQ(scripts.size(), 1);
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{4}\\.sh$").match(scripts.front()).hasMatch()) << scripts.front().toStdString();
-    EXPECT_EQ(Sistema->Esperas.back(), 10000);
+    EXPECT_TRUE(Conteudo(scripts.front()).contains("\nsleep 10.000\n")) << Conteudo(scripts.front()).toStdString();
+    EXPECT_FALSE(Sistema->Esperas.contains(10000)); // the program itself does not wait
     ASSERT_EQ(Sistema->Iniciados.size(), 1);
-    EXPECT_EQ(Sistema->Iniciados.front(), "/bin/sh " + Pasta.filePath("atual/" + scripts.front()));
+    EXPECT_EQ(Sistema->Iniciados.front(), "/bin/sh " + Privada.Pasta.path() + "/tavor/" + scripts.front());
     EXPECT_EQ(QDir::currentPath(), Pasta.filePath("programa"));
 }
 
@@ -142,7 +158,7 @@ TEST_F(Reinicio, LeituraRemotaSoRegistraERecusadaMostraOutroTexto)
     gv_ReiniciarSistema = false; // terminate instead: no script
     QDir::setCurrent(Pasta.filePath("atual"));
     for (const QString& s : Scripts())
-        QFile::remove(Pasta.filePath("atual/" + s));
+        QFile::remove(Privada.Pasta.path() + "/tavor/" + s);
     EXPECT_THROW(Excecoes.ManipulaExcecoes(nullptr, Exception("Connection refused")), TEncerramentoTeste);
     ASSERT_EQ(Mensagens().size(), 1u);
     EXPECT_TRUE(Mensagens()[0].Texto.startsWith("Não foi possível se conectar com o servidor.\r\n"));
@@ -158,13 +174,33 @@ TEST_F(Reinicio, OutrosErrosSaoIgnorados)
     EXPECT_TRUE(Scripts().isEmpty());
 }
 
-TEST_F(Reinicio, PastaSemEscritaLancaENaoEncerra)
+TEST_F(Reinicio, SemPastaParticularLancaENaoEncerra)
 {
-    // Nobody, root included, creates files in /proc.
-    QDir::setCurrent("/proc");
+    // No private folder to be had: nobody, root included, creates folders in /proc.
+    const QByteArray casa = qgetenv("HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("HOME", "/proc");
     EXPECT_THROW(Excecoes.ForcaReiniciarSistema(), Exception);
+    qputenv("HOME", casa);
     EXPECT_TRUE(Sistema->Iniciados.isEmpty());
     EXPECT_TRUE(Sistema->Terminados.isEmpty());
+}
+
+TEST_F(Reinicio, UmaskZeroEPastaAbertaATodos)
+{
+    // A session with umask 000 in a folder every user can write into.
+    QFile::setPermissions(Pasta.filePath("atual"), QFileDevice::Permissions(0x7777));
+    const mode_t anterior = ::umask(0);
+    EXPECT_THROW(Excecoes.ForcaReiniciarSistema(), TEncerramentoTeste);
+    ::umask(anterior);
+    const QStringList scripts = Scripts();
+    ASSERT_EQ(scripts.size(), 1);
+    struct stat script{}, pasta{};
+    ASSERT_EQ(::stat(QFile::encodeName(Privada.Pasta.path() + "/tavor/" + scripts.front()).constData(), &script), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(Privada.Pasta.path() + "/tavor").constData(), &pasta), 0);
+    EXPECT_EQ(script.st_mode & 07777, 0700u);
+    EXPECT_EQ(pasta.st_mode & 07777, 0700u);
+    EXPECT_EQ(script.st_uid, ::geteuid());
 }
 
 TEST(ScriptDeReinicio, LinhasEExecucao)
@@ -185,10 +221,12 @@ TEST(ScriptDeReinicio, LinhasEExecucao)
     ASSERT_TRUE(antigo.waitForStarted());
     const QString script = pasta.filePath("1A2B.sh");
     const QStringList linhas =
-        TErros_E_Excecoes::LinhasScriptReinicio(antigo.processId(), programa, "tavor_monitor_senha", script);
+        TErros_E_Excecoes::LinhasScriptReinicio(antigo.processId(), programa, "tavor_monitor_senha", script, 300);
     EXPECT_EQ(linhas, (QStringList{
                           "#!/bin/sh",
-                          "# Restarts TAVOR_MONITOR_SENHA once the old copy has ended, then removes itself.",
+                          "# Restarts TAVOR_MONITOR_SENHA after the wait, once the old copy has ended, then "
+                          "removes itself.",
+                          "sleep 0.300",
                           "while kill -0 " + QString::number(antigo.processId())
                               + " 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' /proc/"
                               + QString::number(antigo.processId()) + "/status; do sleep 0.2; done",

@@ -6,8 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +23,36 @@ QByteArray Le(const QString& p_Caminho)
     arquivo.open(QIODevice::ReadOnly);
     return arquivo.readAll();
 }
+
+// Standard error of this process, caught in a file while the object lives.
+class TSaidaDeErro
+{
+public:
+    TSaidaDeErro()
+    {
+        std::fflush(stderr);
+        FAnterior = ::dup(2);
+        FArquivo.open();
+        ::dup2(FArquivo.handle(), 2);
+    }
+    ~TSaidaDeErro()
+    {
+        std::fflush(stderr);
+        ::dup2(FAnterior, 2);
+        ::close(FAnterior);
+    }
+    QString Texto()
+    {
+        std::fflush(stderr);
+        return QString::fromUtf8(Le(FArquivo.fileName()));
+    }
+    // The words the system gives for a write to a full disk.
+    QByteArray ErroDoDispositivoCheio() const { return QByteArray(std::strerror(ENOSPC)); }
+
+private:
+    int FAnterior = -1;
+    QTemporaryFile FArquivo;
+};
 
 } // namespace
 
@@ -51,12 +87,50 @@ TEST_F(Log, ChaveDesligadaNaoTocaODisco)
     EXPECT_TRUE(QDir(Pasta.filePath("LOG")).exists());
 }
 
-TEST_F(Log, PastaQueNaoPodeSerCriadaLancaErro)
+TEST_F(Log, PastaQueNaoPodeSerCriadaNaoParaOProgramaEDizOnde)
 {
     QFile bloqueio(Pasta.filePath("LOG"));
     ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly)); // a file where the folder should be
     bloqueio.close();
-    EXPECT_THROW(GravaLog("linha", "S"), Exception);
+    TSaidaDeErro saida;
+    EXPECT_NO_THROW(GravaLog("linha 1", "S"));
+    EXPECT_NO_THROW(GravaLog("linha 2", "S"));
+    EXPECT_EQ(LinhasLogPerdidas(), 2);
+    const QString texto = saida.Texto();
+    EXPECT_TRUE(texto.contains(Pasta.filePath("LOG"))) << texto.toStdString();
+    EXPECT_EQ(texto.count("não foi possível gravar o log"), 1) << "told once, not per line";
+
+    // The folder can be made again: the count comes first, then the line.
+    ASSERT_TRUE(QFile::remove(Pasta.filePath("LOG")));
+    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(9, 0, 0));
+    GravaLog("linha 3", "S");
+    EXPECT_EQ(LinhasLogPerdidas(), 0);
+    const QByteArray log = Le(Arquivo("07032026"));
+    EXPECT_TRUE(log.startsWith("09:00:00  2 linha(s) do log n\xE3o gravada(s) desde ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("\r\n09:00:00  linha 3\r\n")) << log.toStdString();
+    EXPECT_TRUE(saida.Texto().contains("o log voltou a ser gravado em " + Arquivo("07032026") + "; 2 linha(s)"));
+}
+
+TEST_F(Log, DiscoCheioEDetectadoContadoEInformadoQuandoHaEspaco)
+{
+    // The kernel's always-full device stands for a disk without room: the
+    // write is taken into the buffer and fails when it is written out.
+    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(10, 0, 0));
+    ASSERT_TRUE(QDir().mkpath(Pasta.filePath("LOG")));
+    ASSERT_TRUE(QFile::link("/dev/full", Arquivo("07032026")));
+    TSaidaDeErro saida;
+    for (int i = 0; i < 3; ++i)
+        GravaLog("sem espaço", "S");
+    EXPECT_EQ(LinhasLogPerdidas(), 3);
+    EXPECT_TRUE(saida.Texto().contains(Arquivo("07032026"))) << saida.Texto().toStdString();
+
+    ASSERT_TRUE(QFile::remove(Arquivo("07032026")));
+    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(10, 5, 0));
+    GravaLog("com espaço", "S");
+    EXPECT_EQ(Le(Arquivo("07032026")),
+              QByteArray("10:05:00  3 linha(s) do log n\xE3o gravada(s) desde 10:00:00: ")
+                  + saida.ErroDoDispositivoCheio() + "\r\n10:05:00  com espa\xE7o\r\n");
+    EXPECT_EQ(LinhasLogPerdidas(), 0);
 }
 
 TEST_F(Log, DuasThreadsNaoPerdemNemMisturamLinhas)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -196,4 +197,39 @@ TEST_F(Mensagem, PaginaDeAjuda)
     Mostra([](TFrmMensagem& j) { j.SpdBtnAjuda->click(); j.BtnOpcao3->click(); }, 16);
     ASSERT_EQ(Sistema->Enderecos.size(), 1);
     EXPECT_EQ(Sistema->Enderecos.front().toString(), "https://ajuda.cartorio.test/base/mensagem7.htm");
+}
+
+TEST_F(Mensagem, EsperaVenceEmQualquerConjuntoDeBotoes)
+{
+    // Nobody answers: the third button gives the answer of nobody there.
+    struct Caso { int tipo; int resposta; };
+    const Caso casos[] = {{16, 1}, {17, 2}, {35, 2}, {36, 7}, {53, 2}, {64, 1}};
+    for (const Caso& c : casos) {
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_EQ(Mostra([](TFrmMensagem&) {}, c.tipo, "Texto", 150), c.resposta) << c.tipo;
+        EXPECT_GE(relogio.elapsed(), 140) << c.tipo;
+    }
+}
+
+TEST(RelatorJanela, EsperaPadraoEMaxima)
+{
+    struct Caso { int padrao; int maxima; int pedida; int mostrada; };
+    const Caso casos[] = {
+        {0, 0, 0, 0},          // the window as the other programs use it: waits for a click
+        {0, 0, 3000, 3000},
+        {8000, 0, 0, 8000},    // unattended: a message without a wait gets one
+        {8000, 0, -5, 8000},
+        {8000, 0, 3000, 3000}, // its own wait is kept
+        {8000, 500, 0, 500},   // shortened for tests
+        {8000, 500, 3000, 500},
+        {8000, 500, 200, 200},
+    };
+    for (const Caso& c : casos) {
+        TMensagem mensagem;
+        mensagem.TempoEspera = c.pedida;
+        mensagem.Tipo = TIconeMensagem::Pergunta | TBotoesMensagem::SimNao;
+        EXPECT_EQ(TRelatorJanelaMensagem(c.padrao, c.maxima).ComoSeraMostrada(mensagem).TempoEspera, c.mostrada)
+            << c.padrao << " " << c.maxima << " " << c.pedida;
+    }
 }

@@ -1,6 +1,8 @@
 #include "comum/AmbienteJanela.h"
 
 #include "display/ConfigMonitor.h"
+#include "display/TAplicacao.h"
+#include "diagnostics/ufrmMensagem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,10 +44,11 @@ TEST_F(JanelaPrincipal, CriacaoMontaOLayoutComoDesenhado)
     EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 150);
     EXPECT_EQ(Texto("Label1"), "   Senha");
     EXPECT_EQ(Texto("Label3"), "  Últimas chamadas");
-    // The ticket labels start empty; the banner keeps its design text.
-    EXPECT_EQ(Texto("PnlNumeroSenha"), "");
-    EXPECT_EQ(Texto("LblUltSenha1"), "");
-    EXPECT_EQ(Texto("PnlPreferencial"), "PREFERENCIAL");
+    // Nothing made up is on screen before the data comes: no ticket, desk,
+    // banner, office name, date or time of the design.
+    for (const char* nome : {"PnlNumeroSenha", "PnlNumeroMesa", "LblUltSenha1", "LblUltMesa1", "PnlPreferencial",
+                             "PnlNomeRozerero", "PnlData", "PnlHorario"})
+        EXPECT_EQ(Texto(nome), "") << nome;
     // Aligned as designed, inside the 800 × 600 window.
     EXPECT_EQ(Controle("PnlNomeRozerero")->geometry(), QRect(0, 0, 800, 39));
     EXPECT_EQ(Controle("PnlSenhaChamadas")->geometry(), QRect(0, 366, 800, 234));
@@ -117,7 +120,7 @@ TEST_F(JanelaPrincipal, SemArquivoDeConexaoAvisaEEncerra)
         TFrmPrincipal janela;
         ADD_FAILURE() << "the window must end the program";
     } catch (const TEncerramentoTeste& e) {
-        EXPECT_EQ(e.Codigo, 0);
+        EXPECT_EQ(e.Codigo, SaidaFalhaPartida); // a failure, for the session to start it again
     }
     ASSERT_EQ(MensagensRecebidas().size(), 1u);
     EXPECT_EQ(MensagensRecebidas()[0].Texto, "Arquivo de conexão não localizado.");
@@ -295,4 +298,57 @@ TEST_F(JanelaPrincipal, SegundaCopiaRestauraAJanelaMinimizada)
     // The poller thread may still be entering its body when the window is restored.
     EXPECT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 1; }, 5000)) << ThChamaSenha::Ativos();
     EXPECT_FALSE(Janela->Finalizando()); // restoring is not a second show
+}
+
+TEST_F(JanelaPrincipal, FalhaDoPollerAvisaComEsperaEAExibicaoContinua)
+{
+    // A row the poller cannot read: the preferential mark is not a number.
+    Conexao->Executa(QStringList{"ALTER TABLE ATEND_SENHA DROP CONSTRAINT CK_ATEND_SENHA_PREFERENCIAL",
+                                 "ALTER TABLE ATEND_SENHA ALTER COLUMN PREFERENCIAL TYPE VARCHAR(10)"});
+    Conexao->Executa("INSERT INTO ATEND_SENHA (CODATEND_SENHA, DATA_SENHA, HORA_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                     "PREFERENCIAL, STATUS, CODATEND_TERM) VALUES (1, CURRENT_DATE, CURRENT_TIME, 'A', 1, 'x', 'A', 1)");
+    AbreJanela();
+    auto avisos = [&] {
+        std::vector<TMensagem> avisos;
+        for (const TMensagem& m : MensagensRecebidas())
+            if (m.Tipo == (TIconeMensagem::Aviso | TBotoesMensagem::Ok))
+                avisos.push_back(m);
+        return avisos;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avisos().size() >= 2; }, 15000)) << "the poller failed and came back";
+    EXPECT_EQ(avisos()[0].TempoEspera, 8000);
+    EXPECT_TRUE(Log().contains("  Exibição das senhas interrompida: ")) << Log().toStdString();
+
+    // The row is mended: it reaches the screen with nobody touching anything.
+    Conexao->Executa("UPDATE ATEND_SENHA SET PREFERENCIAL = '1'");
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    EXPECT_EQ(ThChamaSenha::Ativos(), 1);
+}
+
+TEST(MensagensDaExibicao, TodaMensagemFechaSozinha)
+{
+    QTemporaryDir pasta;
+    TSistemaInstalado sistema(pasta.path());
+    TRelatorMensagens* anterior = DefineRelatorMensagens(nullptr);
+    InstalaMensagensDaExibicao();
+    struct Caso { TTipoMensagem tipo; int espera; int esperada; };
+    const Caso casos[] = {
+        {TIconeMensagem::Erro | TBotoesMensagem::Ok, 0, 8000},          // a failure that asked for no wait
+        {TIconeMensagem::Informacao | TBotoesMensagem::Ok, 3000, 3000}, // its own wait is kept
+        {TIconeMensagem::Pergunta | TBotoesMensagem::SimNao, 0, 8000},  // a question closes too
+    };
+    for (const Caso& c : casos) {
+        int intervalo = -1;
+        bool ativo = false;
+        DefineObservadorJanelaMensagem([&](TFrmMensagem& j) {
+            intervalo = j.TmrTempoEspera->interval();
+            ativo = j.TmrTempoEspera->isActive();
+            j.BtnOpcao3->click();
+        });
+        ExibeMensagem(0, "Texto", c.tipo, QString(), QString(), c.espera);
+        EXPECT_EQ(intervalo, c.esperada) << c.tipo.Valor();
+        EXPECT_TRUE(ativo) << c.tipo.Valor();
+    }
+    DefineObservadorJanelaMensagem({});
+    DefineRelatorMensagens(anterior);
 }

@@ -1,6 +1,12 @@
 // The real display program as a separate process, and the single-instance rule.
 #include "comum/BancoTeste.h"
 #include "platform/InstanciaUnica.h"
+#include "comum/PastaScriptsTeste.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <atomic>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +18,54 @@
 
 TEST(InstanciaUnica, SegundaCopiaAvisaAPrimeira)
 {
+    TPastaScripts privada;
     const QString nome = "tavor-teste-" + QString::number(QCoreApplication::applicationPid());
     TInstanciaUnica primeira(nome);
+    // Only where this user alone can create it.
+    EXPECT_EQ(primeira.Caminho(), privada.Pasta.path() + "/tavor/" + nome);
     EXPECT_FALSE(primeira.AvisaOutraInstancia());
     ASSERT_TRUE(primeira.Escuta());
     QSignalSpy avisos(&primeira, &TInstanciaUnica::OutraInstanciaIniciada);
-    TInstanciaUnica segunda(nome);
-    EXPECT_TRUE(segunda.AvisaOutraInstancia());
-    EXPECT_TRUE(avisos.wait(5000));
+    // The later copy waits for the answer: it runs on a thread of its own.
+    std::atomic<bool> avisou{false};
+    std::thread segunda([&] {
+        TInstanciaUnica copia(nome);
+        avisou = copia.AvisaOutraInstancia();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return avisos.count() > 0; }, 5000));
+    QTest::qWait(200);
+    segunda.join();
+    EXPECT_TRUE(avisou);
+}
+
+TEST(InstanciaUnica, SocketEstranhoEIgnorado)
+{
+    TPastaScripts privada;
+    const QString nome = "tavor-estranho-" + QString::number(QCoreApplication::applicationPid());
+    // Something of the same user listens on the name and answers otherwise.
+    QLocalServer estranho;
+    ASSERT_TRUE(QDir().mkpath(privada.Pasta.path() + "/tavor"));
+    ASSERT_TRUE(estranho.listen(privada.Pasta.path() + "/tavor/" + nome));
+    QObject::connect(&estranho, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* s = estranho.nextPendingConnection())
+            s->write("HTTP/1.0 200 OK\n");
+    });
+    std::atomic<bool> feito{false};
+    bool avisou = true;
+    QString aviso;
+    std::thread copia([&] {
+        TInstanciaUnica instancia(nome);
+        avisou = instancia.AvisaOutraInstancia();
+        aviso = instancia.Aviso();
+        feito = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feito.load(); }, 10000));
+    copia.join();
+    EXPECT_FALSE(avisou) << "a foreign socket does not end the display";
+    EXPECT_TRUE(aviso.contains("HTTP/1.0 200 OK")) << aviso.toStdString();
+    // The display takes the name over and listens there.
+    TInstanciaUnica exibicao(nome);
+    EXPECT_TRUE(exibicao.Escuta());
 }
 
 namespace {

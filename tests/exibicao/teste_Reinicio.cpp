@@ -1,5 +1,6 @@
 // The real display loses its server and restarts itself through its script.
 #include "comum/BancoTeste.h"
+#include "comum/PastaScriptsTeste.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,7 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
         GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
     const QString banco = BancoTeste::CriaBancoServidor("reinicio.fdb");
 
+    TPastaScripts privada; // the display's scripts, inherited through the environment
     QTemporaryDir pasta;
     const QString executavel = BancoTeste::InstalaPrograma(pasta.path(), "tavor_monitor_senha");
     BancoTeste::EscreveConexao(pasta.path(), BancoTeste::Servidor(), banco, BancoTeste::SenhaServidor());
@@ -39,12 +41,12 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     QElapsedTimer relogio;
     relogio.start();
     while (relogio.elapsed() < 40000) {
-        if (!QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
+        if (!privada.Scripts().isEmpty())
             scriptVisto = true;
         novos = BancoTeste::ProcessosDe(executavel);
         novos.removeAll(antigo);
         if (!novos.isEmpty() && exibicao.state() == QProcess::NotRunning
-            && QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty())
+            && privada.Scripts().isEmpty())
             break;
         QTest::qWait(20);
     }
@@ -56,7 +58,8 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     EXPECT_EQ(exibicao.state(), QProcess::NotRunning);
     EXPECT_EQ(exibicao.exitCode(), 0);
     EXPECT_EQ(novos.size(), 1) << "a new copy of the program runs";
-    EXPECT_TRUE(QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty()) << "the script removed itself";
+    EXPECT_TRUE(privada.Scripts().isEmpty()) << "the script removed itself";
+    EXPECT_TRUE(QDir(pasta.path()).entryList({"*.sh"}, QDir::Files).isEmpty()) << "nothing in the working folder";
     QFile log(pasta.filePath("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
     log.open(QIODevice::ReadOnly);
     EXPECT_TRUE(log.readAll().contains("  Connection refused: "));

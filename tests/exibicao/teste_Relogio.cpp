@@ -1,4 +1,5 @@
 #include "comum/AmbienteJanela.h"
+#include "comum/PastaScriptsTeste.h"
 
 #include <QDir>
 
@@ -9,7 +10,7 @@ protected:
     {
         AmbienteJanela::SetUp();
         Anterior = QDir::currentPath();
-        QDir::setCurrent(Pasta.path()); // the restart script is written here
+        QDir::setCurrent(Pasta.path());
         AbreJanela();
     }
     void TearDown() override
@@ -36,6 +37,7 @@ protected:
         return n;
     }
     QString Anterior;
+    TPastaScripts Privada; // where the restart script is written
 };
 
 TEST_F(Relogio, MostraAHoraEPiscaOBanner)

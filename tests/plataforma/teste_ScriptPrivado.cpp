@@ -131,8 +131,16 @@ TEST(IniciaDestacado, SoOsDescritoresPadraoPassamAoProcessoIniciado)
     // Once it runs sleep, the descriptors are the ones it was started with.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo("/proc/" + QString::number(id) + "/exe").symLinkTarget().endsWith("/sleep"); }, 5000));
-    const QStringList descritores =
-        QDir("/proc/" + QString::number(id) + "/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    // The loader opens and closes the libraries just after the exec: only a
+    // descriptor that stays counts.
+    const auto lista = [&] {
+        return QDir("/proc/" + QString::number(id) + "/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    };
+    QStringList descritores = lista();
+    for (int volta = 0; volta < 20 && descritores != QStringList{"0", "1", "2"}; ++volta) {
+        QTest::qWait(50);
+        descritores = lista();
+    }
     const QString cwd = QFileInfo("/proc/" + QString::number(id) + "/cwd").symLinkTarget();
     const QString entrada = QFileInfo("/proc/" + QString::number(id) + "/fd/0").symLinkTarget();
     const qint64 sessao = qint64(::getsid(pid_t(id)));

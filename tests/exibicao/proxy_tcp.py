@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""A TCP relay between a program and a server, for cutting the network in tests.
+
+proxy_tcp.py LISTEN_PORT TARGET_HOST TARGET_PORT
+
+Listens on 127.0.0.1:LISTEN_PORT and relays each connection to the target.
+Killing the process cuts every connection at once; SIGSTOP freezes them.
+Prints "ready" on standard output once it listens.
+"""
+import socket
+import sys
+import threading
+
+
+def relay(origem, destino):
+    try:
+        while True:
+            dados = origem.recv(65536)
+            if not dados:
+                break
+            destino.sendall(dados)
+    except OSError:
+        pass
+    finally:
+        for s in (origem, destino):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+def atende(cliente, host, porta):
+    try:
+        servidor = socket.create_connection((host, porta), timeout=10)
+        servidor.settimeout(None)
+    except OSError:
+        cliente.close()
+        return
+    threading.Thread(target=relay, args=(cliente, servidor), daemon=True).start()
+    threading.Thread(target=relay, args=(servidor, cliente), daemon=True).start()
+
+
+def main():
+    escuta, host, porta = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+    ouvinte = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    ouvinte.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    ouvinte.bind(("127.0.0.1", escuta))
+    ouvinte.listen(16)
+    print("ready", flush=True)
+    while True:
+        cliente, _ = ouvinte.accept()
+        atende(cliente, host, porta)
+
+
+if __name__ == "__main__":
+    main()
