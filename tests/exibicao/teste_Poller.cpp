@@ -207,13 +207,71 @@ TEST_F(Poller, FecharDuranteUmaPausaLongaTerminaLogo)
     EXPECT_EQ(ThChamaSenha::Ativos(), 0);
 }
 
-TEST_F(Poller, DespertarEncurtaAPausaSemParar)
+TEST_F(Poller, DespertarSemChamadaNovaNaoEncurtaAPausa)
 {
     ASSERT_NO_FATAL_FAILURE(MostraAComPausaLonga());
     Janela->DespertaPoller();
-    EXPECT_TRUE(EsperaSenha("B-2", 5000)); // not 30 s later
+    QTest::qWait(1500);
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "A-1"); // the rest of its 30 s pause
     EXPECT_TRUE(Janela->PollerAtivo());
-    EXPECT_EQ(Texto("LblUltSenha1"), "A-1");
+}
+
+// The desk's commit posts the call event: the ticket it called is shown next,
+// with its chime, before the rest of the rotation, which then goes on.
+TEST_F(Poller, ChamadaNovaApareceAntesDoRestoDaRotacao)
+{
+    (*Sistema)->DivisorEspera = 1;
+    Conexao->Executa("UPDATE PARAMETRO_ROZERERO SET TEMPOSENHA = 3");
+    Chama(1, "A", 1, 0, 1); // preferential: first in each cycle
+    Chama(2, "B", 2, 1, 2);
+    AbreJanela();
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    const int sons = (*Sistema)->QuantidadeSons();
+    Chama(3, "C", 5, 1, 2);
+    const auto quadros = Grava(3);
+    EXPECT_EQ(quadros[0].Senha, "C-5"); // without the event: B-2, then a new cycle
+    EXPECT_EQ(quadros[0].Ult[0], "A-1");
+    EXPECT_EQ(quadros[1].Senha, "B-2");
+    EXPECT_EQ(quadros[2].Senha, "A-1");
+    EXPECT_GE((*Sistema)->QuantidadeSons(), sons + 3);
+    EXPECT_TRUE(Janela->AvisosDeChamadaAtivos());
+}
+
+// An office database without the trigger: calls come by the one-second poll.
+TEST_F(Poller, SemGatilhoAChamadaChegaPelaConsulta)
+{
+    (*Sistema)->DivisorEspera = 1;
+    Conexao->Executa("DROP TRIGGER TRG_ATEND_SENHA_CHAMADA");
+    Chama(1, "A", 1, 1, 1);
+    AbreJanela();
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    Chama(3, "C", 5, 1, 2);
+    EXPECT_TRUE(EsperaSenha("C-5", 8000));
+    EXPECT_FALSE(Janela->AvisosDeChamadaAtivos());
+}
+
+// A pause below one second (the office's 0) holds each ticket for one second.
+TEST_F(Poller, PausaZeroMostraCadaSenhaUmSegundo)
+{
+    (*Sistema)->DivisorEspera = 1;
+    Conexao->Executa("UPDATE PARAMETRO_ROZERERO SET TEMPOSENHA = 0");
+    Chama(1, "A", 1, 1, 1);
+    Chama(2, "B", 2, 1, 2);
+    AbreJanela();
+    std::vector<qint64> trocas;
+    QElapsedTimer relogio;
+    relogio.start();
+    QString anterior;
+    auto conexao = QObject::connect(Janela.get(), &TFrmPrincipal::TelaAtualizada, Janela.get(), [&] {
+        const QString senha = Texto("PnlNumeroSenha");
+        if (!senha.isEmpty() && senha != anterior)
+            trocas.push_back(relogio.elapsed());
+        anterior = senha;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trocas.size() >= 4; }, 15000));
+    QObject::disconnect(conexao);
+    for (size_t i = 1; i < trocas.size(); ++i)
+        EXPECT_GE(trocas[i] - trocas[i - 1], 950) << i;
 }
 
 TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
