@@ -248,6 +248,34 @@ TEST_F(Poller, SemGatilhoAChamadaChegaPelaConsulta)
     Chama(3, "C", 5, 1, 2);
     EXPECT_TRUE(EsperaSenha("C-5", 8000));
     EXPECT_FALSE(Janela->AvisosDeChamadaAtivos());
+    // Nothing called: still the one-second poll, nothing tells of a call.
+    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F'");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("PnlNumeroSenha").isEmpty(); }, 5000));
+    QTest::qWait(1500);
+    std::lock_guard trava((*Sistema)->Trava);
+    EXPECT_FALSE((*Sistema)->Esperas.contains(ThChamaSenha::EsperaCicloOciosoMs));
+}
+
+// Once the event has been seen to arrive, an idle display (nothing called)
+// looks at the database less often: the event tells it of the next call.
+TEST_F(Poller, OciosoComEventoConsultaMenosVezes)
+{
+    (*Sistema)->DivisorEspera = 1;
+    AbreJanela();
+    QTest::qWait(300);
+    auto esperasOciosas = [&] {
+        std::lock_guard trava((*Sistema)->Trava);
+        return (*Sistema)->Esperas.count(ThChamaSenha::EsperaCicloOciosoMs);
+    };
+    EXPECT_EQ(esperasOciosas(), 0); // no event seen yet: it may be a database without the trigger
+    Chama(1, "A", 1, 1, 1);
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return esperasOciosas() > 0; }, 5000));
+    // A call still comes at once, not at the end of the 5 s.
+    QTest::qWait(200);
+    Chama(2, "B", 2, 1, 2);
+    EXPECT_TRUE(EsperaSenha("B-2", 2000));
 }
 
 // A pause below one second (the office's 0) holds each ticket for one second.
