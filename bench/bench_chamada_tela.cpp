@@ -16,8 +16,10 @@
 // with the event and without.
 //
 // Usage: bench_chamada_tela [--chamadas N] [--chamadas-sem-evento N] [--segundos-cpu N]
+//                           [--motor ambos|embutido|servidor]
 #include "ArgumentosBench.h"
 #include "ArquivosExibicao.h"
+#include "data/untInfoConexao.h"
 #include "data/untSQLConnection.h"
 #include "display/ufrmPrincipal.h"
 #include "platform/RaizFirebird.h"
@@ -27,6 +29,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -46,6 +49,7 @@ namespace {
 constexpr int Rotativas = 5;     // tickets already called, on terminals 1-5
 constexpr int TerminalMesa = 6;  // the desk that makes the measured calls
 constexpr int PrimeiraChamada = 100;
+constexpr const char* VariavelSenhaMesa = "TAVOR_BENCH_SENHA_MESA";
 
 QStringList Parametros(const QString& p_Local, const QString& p_Senha)
 {
@@ -175,7 +179,11 @@ public:
     TMesaRemota(const QString& p_Local, const QString& p_Senha)
     {
         FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcesso.start(QCoreApplication::applicationFilePath(), {"--mesa", p_Local, p_Senha});
+        // The password in the environment, not on the command line others can read.
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(VariavelSenhaMesa, p_Senha);
+        FProcesso.setProcessEnvironment(ambiente);
+        FProcesso.start(QCoreApplication::applicationFilePath(), {"--mesa", p_Local});
         if (!FProcesso.waitForStarted(10000))
             qFatal("The desk process did not start");
     }
@@ -217,6 +225,7 @@ double Percentil(std::vector<double> p_Valores, double p_Fracao)
 TResultado Mede(const QByteArray& p_Servidor, const QString& p_Arquivo, const QString& p_Senha, int p_Chamadas)
 {
     const QString local = p_Servidor.isEmpty() ? p_Arquivo : p_Servidor + ":" + p_Arquivo;
+    TInfoConexao::Reinicia(); // the connection file is read again
     TArquivosDaExibicao arquivos("[CLIENTE]\r\nSERVIDOR=" + p_Servidor + "\r\nBANCO=" + p_Arquivo.toUtf8()
                                      + "\r\n" + (p_Senha.isEmpty() ? QByteArray() : "SENHA=" + p_Senha.toUtf8() + "\r\n"),
                                  "[MONITOR]\r\nMENSAGEM_RODAPE=\r\n");
@@ -266,6 +275,7 @@ void MedeCpuOciosa(const QString& p_Arquivo, bool p_ComGatilho, int p_Segundos)
 {
     TArquivosDaExibicao arquivos("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=" + p_Arquivo.toUtf8() + "\r\n",
                                  "[MONITOR]\r\nMENSAGEM_RODAPE=\r\n");
+    TInfoConexao::Reinicia();
     TSQLConnection conexao;
     conexao.Params = Parametros(p_Arquivo, QString());
     Executa(conexao, {"UPDATE ATEND_SENHA SET STATUS = 'F'"});
@@ -288,17 +298,18 @@ void MedeCpuOciosa(const QString& p_Arquivo, bool p_ComGatilho, int p_Segundos)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], "--mesa") == 0) {
+    if (argc == 3 && qstrcmp(argv[1], "--mesa") == 0) {
         QCoreApplication aplicacao(argc, argv);
         PreparaRaizFirebird(QCoreApplication::applicationDirPath());
-        return Mesa(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return Mesa(QString::fromLocal8Bit(argv[2]), qEnvironmentVariable(VariavelSenhaMesa));
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
-    const TArgumentosBench argumentos(argc, argv, {"--chamadas", "--chamadas-sem-evento", "--segundos-cpu"},
+    const TArgumentosBench argumentos(argc, argv, {"--chamadas", "--chamadas-sem-evento", "--segundos-cpu", "--motor"},
                                       "Usage: bench_chamada_tela [--chamadas N] [--chamadas-sem-evento N] "
-                                      "[--segundos-cpu N]\n"
+                                      "[--segundos-cpu N] [--motor ambos|embutido|servidor]\n"
+                                      "  --motor M               which engines (default ambos: both)\n"
                                       "  --chamadas N            calls measured with the event (default 50)\n"
                                       "  --chamadas-sem-evento N calls measured by the poll alone (default 15)\n"
                                       "  --segundos-cpu N        idle CPU measured over N seconds (default 30; 0: none)");
@@ -307,8 +318,11 @@ int main(int argc, char** argv)
     const int semEvento = argumentos.Valor("--chamadas-sem-evento", "15").toInt();
     const int segundosCpu = argumentos.Valor("--segundos-cpu", "30").toInt();
 
+    const QString motor = argumentos.Valor("--motor", "ambos");
     QTemporaryDir pasta;
     for (const bool comGatilho : {true, false}) {
+        if (motor == "servidor")
+            break;
         const int n = comGatilho ? chamadas : semEvento;
         const QString arquivo = pasta.filePath(comGatilho ? "EVENTO.FDB" : "CONSULTA.FDB");
         CriaBanco(arquivo, QString(), n, comGatilho);
@@ -318,6 +332,8 @@ int main(int argc, char** argv)
     }
     const QByteArray servidor = qgetenv("TAVOR_TESTE_SERVIDOR");
     const QString senha = qEnvironmentVariable("TAVOR_TESTE_SENHA_SERVIDOR");
+    if (motor == "embutido")
+        return 0;
     if (!servidor.isEmpty() && !senha.isEmpty()) {
         const QString bancos = qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR") + "/bancos";
         for (const bool comGatilho : {true, false}) {
