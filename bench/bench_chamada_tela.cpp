@@ -19,6 +19,7 @@
 //                           [--motor ambos|embutido|servidor]
 #include "ArgumentosBench.h"
 #include "ArquivosExibicao.h"
+#include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
 #include "data/untSQLConnection.h"
 #include "display/ufrmPrincipal.h"
@@ -225,7 +226,9 @@ double Percentil(std::vector<double> p_Valores, double p_Fracao)
 TResultado Mede(const QByteArray& p_Servidor, const QString& p_Arquivo, const QString& p_Senha, int p_Chamadas)
 {
     const QString local = p_Servidor.isEmpty() ? p_Arquivo : p_Servidor + ":" + p_Arquivo;
-    TInfoConexao::Reinicia(); // the connection file is read again
+    // The connection file is read again (the location is process-wide).
+    TInfoConexao::Reinicia();
+    gv_BancoDados.clear();
     TArquivosDaExibicao arquivos("[CLIENTE]\r\nSERVIDOR=" + p_Servidor + "\r\nBANCO=" + p_Arquivo.toUtf8()
                                      + "\r\n" + (p_Senha.isEmpty() ? QByteArray() : "SENHA=" + p_Senha.toUtf8() + "\r\n"),
                                  "[MONITOR]\r\nMENSAGEM_RODAPE=\r\n");
@@ -276,6 +279,7 @@ void MedeCpuOciosa(const QString& p_Arquivo, bool p_ComGatilho, int p_Segundos)
     TArquivosDaExibicao arquivos("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=" + p_Arquivo.toUtf8() + "\r\n",
                                  "[MONITOR]\r\nMENSAGEM_RODAPE=\r\n");
     TInfoConexao::Reinicia();
+    gv_BancoDados.clear();
     TSQLConnection conexao;
     conexao.Params = Parametros(p_Arquivo, QString());
     Executa(conexao, {"UPDATE ATEND_SENHA SET STATUS = 'F'"});
