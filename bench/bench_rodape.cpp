@@ -13,6 +13,7 @@
 // and DISPLAY is set, it runs the CPU part once more as a child under X (xcb).
 //
 // Usage: bench_rodape [--segundos N] [google benchmark flags]
+#include "ArquivosExibicao.h"
 #include "display/ALScrollingText.h"
 #include "display/ufrmPrincipal.h"
 #include "platform/RaizFirebird.h"
@@ -175,48 +176,14 @@ void RodapeSozinho(int p_Segundos)
     MedeCpu("footer alone, speed 0", p_Segundos, rodape);
 }
 
-// Writes the display's two settings files beside the executable for the
-// run, and puts back what was there before.
-class TArquivosDaExibicao
-{
-public:
-    explicit TArquivosDaExibicao(const QString& p_Banco)
-    {
-        Troca("TAVOR_CLIENTE.INI", "[CLIENTE]\r\nSERVIDOR=\r\nBANCO=" + p_Banco.toUtf8() + "\r\n");
-        Troca("ROZERERO.ini", "[MONITOR]\r\nMENSAGEM_RODAPE=" + TextoLongo.toUtf8()
-                                  + "\r\nVELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
-    }
-    ~TArquivosDaExibicao()
-    {
-        for (const QString& nome : FTrocados) {
-            const QString caminho = QCoreApplication::applicationDirPath() + "/" + nome;
-            QFile::remove(caminho);
-            if (QFile::exists(FCopias.filePath(nome)))
-                QFile::copy(FCopias.filePath(nome), caminho);
-        }
-    }
-
-private:
-    void Troca(const QString& p_Nome, const QByteArray& p_Conteudo)
-    {
-        QFile arquivo(QCoreApplication::applicationDirPath() + "/" + p_Nome);
-        if (arquivo.exists())
-            QFile::copy(arquivo.fileName(), FCopias.filePath(p_Nome));
-        FTrocados << p_Nome;
-        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            arquivo.write(p_Conteudo);
-    }
-
-    QTemporaryDir FCopias;
-    QStringList FTrocados;
-};
-
 void ExibicaoOciosa(int p_Segundos)
 {
     QTemporaryDir pasta;
     const QString banco = pasta.filePath("ROZERERO.FDB");
     QProcess::execute(QString(TAVOR_DIR_FONTE) + "/scripts/criar_banco.sh", {banco});
-    TArquivosDaExibicao arquivos(banco);
+    TArquivosDaExibicao arquivos("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=" + banco.toUtf8() + "\r\n",
+                                 "[MONITOR]\r\nMENSAGEM_RODAPE=" + TextoLongo.toUtf8()
+                                     + "\r\nVELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
     TFrmPrincipal janela;
     janela.show();
     janela.activateWindow();

@@ -2,13 +2,15 @@
 
 #include "platform/SysUtils.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 std::atomic<int> PollersAtivos{0};
-constexpr int EsperaCicloMs = 1000;
 constexpr int AtualizacoesPorCursor = 10;
 
 // The desk number shown: the trimmed value cut to two characters.
@@ -19,8 +21,14 @@ QString NumeroMesaExibido(const QString& p_NumeroMesa)
 
 } // namespace
 
+QString ThChamaSenha::TLinha::Chave() const
+{
+    // The desk is part of the call: a ticket called again at another desk is a new call.
+    return Sigla + '\x1f' + Numero + '\x1f' + Local + '\x1f' + NumeroMesa;
+}
+
 ThChamaSenha::ThChamaSenha(std::unique_ptr<TClientDataSet> p_Consulta, const TConfiguracaoPoller& p_Configuracao)
-    : FConfiguracao(p_Configuracao), FConsulta(std::move(p_Consulta))
+    : FConfiguracao(p_Configuracao), FConsulta(std::move(p_Consulta)), FConhecidas(p_Configuracao.ChamadasConhecidas)
 {
     qRegisterMetaType<TPassoExibicao>();
     gv_ReiniciarSistema = true;
@@ -30,6 +38,11 @@ ThChamaSenha::~ThChamaSenha()
 {
     Para();
     wait();
+}
+
+void ThChamaSenha::DefineAvisosAtivos(std::function<bool()> p_AvisosAtivos)
+{
+    FAvisosAtivos = std::move(p_AvisosAtivos);
 }
 
 void ThChamaSenha::Para()
@@ -46,6 +59,12 @@ std::unique_ptr<TClientDataSet> ThChamaSenha::DevolveConsulta()
 {
     wait();
     return std::move(FConsulta);
+}
+
+std::optional<QSet<QString>> ThChamaSenha::ChamadasConhecidas()
+{
+    wait();
+    return FConhecidas;
 }
 
 int ThChamaSenha::Ativos()
@@ -68,6 +87,11 @@ void ThChamaSenha::run()
     FConsulta->Close();
 }
 
+int ThChamaSenha::EsperaDoCiclo() const
+{
+    return FUltimaVazia && FAvisosAtivos && FAvisosAtivos() ? EsperaCicloOciosoMs : EsperaCicloMs;
+}
+
 void ThChamaSenha::Ciclo()
 {
     FSenha.clear();
@@ -77,34 +101,119 @@ void ThChamaSenha::Ciclo()
     EmitePasso(false);
 
     FConsulta->Close();
-    if (FEspera.Espera(EsperaCicloMs) == TFimEspera::Parada)
+    const TFimEspera fim = FEspera.Espera(EsperaDoCiclo());
+    if (fim == TFimEspera::Parada)
         return;
+    std::vector<TLinha> linhas;
+    std::vector<bool> novas;
+    Consulta(linhas, novas);
+    FFila.clear();
+    // Woken by a call: what is new goes first. Otherwise the query's order.
+    const bool novasPrimeiro = fim == TFimEspera::Despertada;
+    for (size_t i = 0; i < linhas.size(); ++i)
+        if (!novasPrimeiro || novas[i])
+            FFila.push_back({linhas[i], novas[i]});
+    if (novasPrimeiro)
+        for (size_t i = 0; i < linhas.size(); ++i)
+            if (!novas[i])
+                FFila.push_back({linhas[i], false});
+    MostraFila();
+}
+
+bool ThChamaSenha::Consulta(std::vector<TLinha>& p_Linhas, std::vector<bool>& p_Novas)
+{
+    FConsulta->Close();
     try {
         FConsulta->Open();
     } catch (const Exception& e) {
         // Reported (a lost connection restarts the program); the cycle goes on
         // with no rows and the query is tried again next second.
         FExcecoes.ManipulaExcecoes(nullptr, e);
+        FUltimaVazia = false;
+        return false;
     }
-    while (!FConsulta->Eof() && !FEspera.Parada()) {
-        LeLinha();
-        DeslocaHistorico();
-        EmitePasso(true);
-        if (FEspera.Espera(FConfiguracao.PausaPorSenhaMs) == TFimEspera::Parada)
+    QSet<QString> chaves;
+    for (; !FConsulta->Eof(); FConsulta->Next()) {
+        TLinha linha;
+        linha.Sigla = FConsulta->FieldByName("SIGLA_SENHA").AsString();
+        linha.Numero = FConsulta->FieldByName("NUMERO_SENHA").AsString();
+        // PREFERENCIAL 0 is preferential; a missing value counts as a normal ticket.
+        const TField preferencial = FConsulta->FieldByName("PREFERENCIAL");
+        linha.Preferencial = !preferencial.IsNull() && preferencial.AsInteger() == 0;
+        linha.Local = FConsulta->FieldByName("LOCAL_ATEND").AsString().trimmed();
+        linha.NumeroMesa = FConsulta->FieldByName("NUMERO_MESA").AsString().trimmed();
+        const QString chave = linha.Chave();
+        p_Novas.push_back(FConhecidas && !FConhecidas->contains(chave));
+        chaves.insert(chave);
+        p_Linhas.push_back(std::move(linha));
+    }
+    FConhecidas = chaves;
+    FUltimaVazia = p_Linhas.empty();
+    return true;
+}
+
+void ThChamaSenha::MostraFila()
+{
+    while (!FFila.empty() && !FEspera.Parada()) {
+        const TVez vez = FFila.front();
+        FFila.pop_front();
+        MostraLinha(vez);
+        if (!Pausa())
             return;
-        FConsulta->Next();
     }
 }
 
-void ThChamaSenha::LeLinha()
+bool ThChamaSenha::Pausa()
 {
-    FSenha = FConsulta->FieldByName("SIGLA_SENHA").AsString() + "-" + FConsulta->FieldByName("NUMERO_SENHA").AsString();
-    // PREFERENCIAL 0 is preferential; a missing value counts as a normal ticket.
-    const TField preferencial = FConsulta->FieldByName("PREFERENCIAL");
-    FPreferencial = (!preferencial.IsNull() && preferencial.AsInteger() == 0) ? "Preferencial" : "";
-    FLocal = FConsulta->FieldByName("LOCAL_ATEND").AsString().trimmed();
-    FNumeroMesa = FConsulta->FieldByName("NUMERO_MESA").AsString().trimmed();
+    const QDeadlineTimer prazo(std::max(FConfiguracao.PausaPorSenhaMs, PausaMinimaMs), Qt::PreciseTimer);
+    for (;;) {
+        const TFimEspera fim = FEspera.Espera(int(std::max<qint64>(0, prazo.remainingTime())));
+        if (fim == TFimEspera::Parada)
+            return false;
+        if (fim == TFimEspera::TempoEsgotado || ProcuraNovas() || prazo.hasExpired())
+            return true;
+        // Nothing new: the ticket on screen keeps the rest of its pause.
+    }
+}
+
+bool ThChamaSenha::ProcuraNovas()
+{
+    std::vector<TLinha> linhas;
+    std::vector<bool> novas;
+    if (!Consulta(linhas, novas))
+        return false;
+    QHash<QString, TLinha> atuais;
+    for (const TLinha& linha : linhas)
+        atuais.insert(linha.Chave(), linha);
+    // Calls not shown yet keep their order, then the calls just made, then
+    // the rest of the rotation; what is no longer called drops out.
+    std::deque<TVez> fila;
+    for (const TVez& vez : FFila)
+        if (vez.Nova && atuais.contains(vez.Linha.Chave()))
+            fila.push_back({atuais.value(vez.Linha.Chave()), true});
+    for (size_t i = 0; i < linhas.size(); ++i)
+        if (novas[i])
+            fila.push_back({linhas[i], true});
+    for (const TVez& vez : FFila)
+        if (!vez.Nova && atuais.contains(vez.Linha.Chave()))
+            fila.push_back({atuais.value(vez.Linha.Chave()), false});
+    FFila = std::move(fila);
+    return std::find(novas.begin(), novas.end(), true) != novas.end();
+}
+
+void ThChamaSenha::MostraLinha(const TVez& p_Vez)
+{
+    const TLinha& linha = p_Vez.Linha;
+    FSenha = linha.Sigla + "-" + linha.Numero;
+    FPreferencial = linha.Preferencial ? "Preferencial" : "";
+    FLocal = linha.Local;
+    FNumeroMesa = linha.NumeroMesa;
     FMesa = FLocal + " " + FNumeroMesa;
+    DeslocaHistorico();
+    std::optional<TChamadaFalada> nova;
+    if (p_Vez.Nova)
+        nova = TChamadaFalada{linha.Sigla, linha.Numero, linha.Local, linha.NumeroMesa};
+    EmitePasso(true, nova);
 }
 
 void ThChamaSenha::DeslocaHistorico()
@@ -123,7 +232,7 @@ void ThChamaSenha::DeslocaHistorico()
     FUltPref = FPreferencial;
 }
 
-void ThChamaSenha::EmitePasso(bool p_ComLinha)
+void ThChamaSenha::EmitePasso(bool p_ComLinha, std::optional<TChamadaFalada> p_Nova)
 {
     TPassoExibicao passo;
     if (p_ComLinha)
@@ -133,7 +242,9 @@ void ThChamaSenha::EmitePasso(bool p_ComLinha)
         passo.MoveCursor = true;
         FTempoCursor = 0;
     }
-    if (!FSenha.isEmpty() && (FConfiguracao.RepetirSom || FSenha != FSenhaAnterior)) {
+    // A new call always chimes, even when the same ticket was on screen (called
+    // again at another desk).
+    if (!FSenha.isEmpty() && (FConfiguracao.RepetirSom || FSenha != FSenhaAnterior || p_Nova)) {
         FSenhaAnterior = FSenha;
         passo.TocaSom = true;
     }
@@ -145,5 +256,6 @@ void ThChamaSenha::EmitePasso(bool p_ComLinha)
         passo.Historico[1] = {FUltSenha2, FUltMesa2, FUltPref2};
     if (FUltSenha3 != FUltSenha1)
         passo.Historico[2] = {FUltSenha3, FUltMesa3, FUltPref3};
+    passo.NovaChamada = std::move(p_Nova);
     emit Passo(passo);
 }

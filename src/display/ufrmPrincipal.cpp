@@ -7,12 +7,14 @@
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
+#include "data/untEventosChamada.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
 #include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
+#include "fala/untCampainha.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
 #include "platform/SinaisEncerramento.h"
@@ -31,6 +33,14 @@
 #include <cmath>
 
 namespace {
+
+// The call event is heard and the database posts it: an office database
+// without the trigger registers just as well but never posts, so only an
+// event seen to arrive proves that the poll may slow down.
+bool AvisosChegam(const TEventosChamada& p_Eventos)
+{
+    return p_Eventos.Registrado() && p_Eventos.Postagens() > 0;
+}
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
 const QTime InicioReinicio(23, 59, 56);
@@ -194,11 +204,11 @@ void TFrmPrincipal::CriaControles()
     LblUltSenha1 = Rotulo(Panel5, "LblUltSenha1", {28, 55, 146, 65}, "Arial", 56, false, "F-999");
     lblpPreferencial1 = Rotulo(Panel5, "lblpPreferencial1", {180, 61, 256, 55}, "Arial", 48, false, QString());
     LblUltMesa1 = Rotulo(Panel5, "LblUltMesa1", {520, 51, 257, 55}, "Arial", 53, false, "02");
-    Panel6 = Painel(PnlSenhaChamadas, "Panel6", {1, 107, 782, 58}, 9455636, TAlign::alTop, false);
+    Panel6 = Painel(PnlSenhaChamadas, "Panel6", {1, 107, 782, 58}, 9455636, TAlign::alTop);
     LblUltSenha2 = Rotulo(Panel6, "LblUltSenha2", {28, 0, 146, 65}, "Arial", 56, false, QString());
     lblpPreferencial2 = Rotulo(Panel6, "lblpPreferencial2", {180, 3, 256, 55}, "Arial", 48, false, QString());
     LblUltMesa2 = Rotulo(Panel6, "LblUltMesa2", {520, -1, 257, 49}, "Arial", 53, false, QString());
-    Panel4 = Painel(PnlSenhaChamadas, "Panel4", {1, 165, 782, 47}, 9455636, TAlign::alTop, false);
+    Panel4 = Painel(PnlSenhaChamadas, "Panel4", {1, 165, 782, 47}, 9455636, TAlign::alTop);
     LblUltSenha3 = Rotulo(Panel4, "LblUltSenha3", {28, 1, 146, 65}, "Arial", 56, false, QString());
     lblpPreferencial3 = Rotulo(Panel4, "lblpPreferencial3", {181, 4, 256, 55}, "Arial", 48, false, QString());
     LblUltMesa3 = Rotulo(Panel4, "LblUltMesa3", {520, -1, 257, 55}, "Arial", 53, false, QString());
@@ -248,11 +258,18 @@ void TFrmPrincipal::CriaControles()
     DefineFonte(PnlHorario, "Verdana", 53, true, CorBGR(9455636));
     PnlHorario->SetCaption("10:04:30");
 
-    // The ticket and desk texts never lose characters at the edges.
-    for (TPanel* painel : {PnlNumeroSenha, PnlNumeroMesa, PnlPreferencial})
-        painel->AjustaLargura = true;
-    for (TLabel* rotulo : {LblUltSenha1, LblUltSenha2, LblUltSenha3, LblUltMesa1, LblUltMesa2, LblUltMesa3, LblLocal})
-        rotulo->AjustaLargura = true;
+    // Tickets and desk numbers shrink until they fit, never losing a
+    // character; other texts keep three quarters of their size and are cut
+    // after that, the desk number after a location staying whole.
+    for (TControleTexto* controle : std::initializer_list<TControleTexto*>{
+             PnlNumeroSenha, PnlNumeroMesa, LblUltSenha1, LblUltSenha2, LblUltSenha3})
+        controle->Ajuste = TAjusteTexto::Encolhe;
+    for (TControleTexto* controle : std::initializer_list<TControleTexto*>{
+             PnlNomeRozerero, Label1, PnlPreferencial, LblLocal, PnlData, PnlHorario, Label3, LblUltMesa1,
+             LblUltMesa2, LblUltMesa3, lblpPreferencial1, lblpPreferencial2, lblpPreferencial3})
+        controle->Ajuste = TAjusteTexto::EncolheECorta;
+    for (TLabel* rotulo : {LblUltMesa1, LblUltMesa2, LblUltMesa3})
+        rotulo->PreservaUltimaPalavra = true;
 
     FComponentes = {PnlSenhaChamadas, Panel5, Label3, LblUltSenha1, lblpPreferencial1, LblUltMesa1,
                     Panel6, LblUltSenha2, lblpPreferencial2, LblUltMesa2, Panel4, LblUltSenha3,
@@ -309,6 +326,14 @@ void TFrmPrincipal::LimpaTodosLabelSenha()
                                                          LblUltSenha2, LblUltMesa2, LblUltSenha3, LblUltMesa3,
                                                          lblpPreferencial1, lblpPreferencial2, lblpPreferencial3})
         rotulo->clear();
+    AjustaHistorico();
+}
+
+void TFrmPrincipal::AjustaHistorico()
+{
+    AjustaEmGrupo({LblUltSenha1, LblUltSenha2, LblUltSenha3});
+    AjustaEmGrupo({LblUltMesa1, LblUltMesa2, LblUltMesa3});
+    AjustaEmGrupo({lblpPreferencial1, lblpPreferencial2, lblpPreferencial3});
 }
 
 int TFrmPrincipal::PausaPorSenha() const
@@ -319,6 +344,11 @@ int TFrmPrincipal::PausaPorSenha() const
 bool TFrmPrincipal::PollerAtivo() const
 {
     return FPoller && FPoller->isRunning();
+}
+
+bool TFrmPrincipal::AvisosDeChamadaAtivos() const
+{
+    return FEventos && AvisosChegam(*FEventos);
 }
 
 bool TFrmPrincipal::ConsultaAberta() const
@@ -336,10 +366,19 @@ void TFrmPrincipal::IniciaPoller()
     // would fail every cycle without a word.
     if (!gv_ConsultaSenhas || gv_ConsultaSenhas->CommandText.isEmpty())
         return;
-    FPoller = std::make_unique<ThChamaSenha>(std::move(gv_ConsultaSenhas),
-                                             TConfiguracaoPoller{PausaPorSenha(), FConfiguracao.RepetirSom});
+    FPoller = std::make_unique<ThChamaSenha>(
+        std::move(gv_ConsultaSenhas),
+        TConfiguracaoPoller{PausaPorSenha(), FConfiguracao.RepetirSom, FChamadasConhecidas});
     connect(FPoller.get(), &ThChamaSenha::Passo, this, &TFrmPrincipal::MostraPasso);
     connect(FPoller.get(), &ThChamaSenha::Falhou, this, &TFrmPrincipal::PollerFalhou);
+    if (DMServer) {
+        // A desk's commit wakes the poller at once, from the listener's thread;
+        // the listener ends before the poller does (ParaPoller).
+        FEventos = std::make_unique<TEventosChamada>(DMServer->SQLConnectionServer.Params,
+                                                     [poller = FPoller.get()] { poller->Desperta(); });
+        FPoller->DefineAvisosAtivos([eventos = FEventos.get()] { return AvisosChegam(*eventos); });
+        FEventos->Inicia();
+    }
     FPoller->start(QThread::LowestPriority);
 }
 
@@ -349,6 +388,10 @@ void TFrmPrincipal::ParaPoller()
         return;
     FPoller->Para();
     gv_ConsultaSenhas = FPoller->DevolveConsulta();
+    FChamadasConhecidas = FPoller->ChamadasConhecidas();
+    // The poller has ended (it no longer asks the listener); the listener
+    // ends before the poller it wakes goes away.
+    FEventos.reset();
     FPoller.reset();
 }
 
@@ -369,8 +412,7 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     PnlPreferencial->SetCaption(p_Passo.Preferencial);
     if (p_Passo.MoveCursor)
         desktop.MoveCursor(QPoint(width(), 5));
-    if (p_Passo.TocaSom)
-        desktop.TocaSom(PastaDoExecutavel() + "senha.wav");
+    Soa(p_Passo);
     // One line per ticket shown, for whoever checks the screen from the log.
     if (!p_Passo.Senha.isEmpty()
         && (p_Passo.Senha != PnlNumeroSenha->Caption() || p_Passo.NumeroMesa != PnlNumeroMesa->Caption()))
@@ -387,7 +429,31 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
         linhas[i][1]->SetCaption(chamada.Mesa);
         linhas[i][2]->SetCaption(chamada.Preferencial);
     }
+    AjustaHistorico();
     emit TelaAtualizada();
+}
+
+void TFrmPrincipal::Soa(const TPassoExibicao& p_Passo)
+{
+    if (p_Passo.TocaSom)
+        TInterfaceGrafica::Instancia().TocaSom(PastaDoExecutavel() + "senha.wav");
+    // A call is announced once, after the chime of its first show. A chime
+    // that rings again for a ticket already called (each change of ticket,
+    // REPETIR_SOM) neither repeats the words nor delays them: the chime lasts
+    // longer than the shortest pause, so waiting for every chime could hold
+    // the words back for as long as the rotation runs.
+    if (FFala && p_Passo.NovaChamada)
+        FFala->Anuncia(*p_Passo.NovaChamada);
+}
+
+void TFrmPrincipal::AplicaConfigFala(const TConfigFala& p_Config)
+{
+    FConfigFala = p_Config;
+    if (FFala)
+        FFala->DefineConfiguracao(p_Config);
+    else if (p_Config.FalarChamada)
+        FFala = std::make_unique<TFilaFala>(p_Config, EsperaCampainhaMs(PastaDoExecutavel() + "senha.wav"),
+                                            TFilaFala::TFabricaSintetizador(), FSaidaFala);
 }
 
 void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
@@ -459,6 +525,7 @@ void TFrmPrincipal::LeDadosDaPartida()
     PnlNomeRozerero->SetCaption(TInfoEmpresa::GetInstance().Nome);
 
     LeConfiguracao();
+    AplicaConfigFala(LeConfigFala());
     ALScrollingText1->SetText(FrmConfigMonitor->MensagemRodape());
     ALScrollingText1->SetSpeed(FrmConfigMonitor->VelocidadeMSGRodape());
     ALScrollingText1->SetPixelJump(FrmConfigMonitor->IncVelocidadeMSGRodape());
@@ -546,6 +613,10 @@ void TFrmPrincipal::resizeEvent(QResizeEvent* p_Evento)
     QWidget::resizeEvent(p_Evento);
     FormResize();
     RealinhaFilhos(this);
+    // The office name stays clear of the menu icon, which grows with the
+    // window (a margin on both sides, so that the name stays centred).
+    PnlNomeRozerero->MargemHorizontal = ImgMenuCadastro->width();
+    AjustaHistorico();
 }
 
 void TFrmPrincipal::FormResize()
@@ -664,6 +735,8 @@ void TFrmPrincipal::ipodeSenhasChamadas1Click()
 
 void TFrmPrincipal::ConfiguracoesGravadasNoDialogo()
 {
+    // The speech keys take effect at once; the others at the next start.
+    AplicaConfigFala(LeConfigFala());
     emit ConfiguracoesGravadas();
 }
 

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "diagnostics/untErros_E_Excecoes.h"
+#include "fala/untConfigFala.h"
+#include "fala/untFilaFala.h"
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTime>
 #include <QWidget>
@@ -21,6 +24,7 @@ class TALScrollingText;
 class TClientDataSet;
 class TDMClient;
 class TDMServer;
+class TEventosChamada;
 class TFrmConfigMonitor;
 class TLabel;
 class TPanel;
@@ -57,6 +61,13 @@ public:
     void ParaExibicao();
     // A new call may be waiting: the poller ends its wait or pause at once.
     void DespertaPoller();
+    // New speech settings (the settings dialog calls it when it saves):
+    // they apply from the next call on.
+    void AplicaConfigFala(const TConfigFala& p_Config);
+    const TConfigFala& ConfigFala() const { return FConfigFala; }
+    // Where announcements are heard, before the first show (tests record
+    // them); by default the sound device.
+    void DefineSaidaFala(TFilaFala::TFabricaSaida p_Saida) { FSaidaFala = std::move(p_Saida); }
     // Brings the window back when a second copy of the program starts.
     void RestauraJanela();
     // The handler the application installs for exceptions of the window thread.
@@ -73,6 +84,9 @@ public:
     // The poller's pause after each ticket, in milliseconds.
     int PausaPorSenha() const;
     bool PollerAtivo() const;
+    // Whether the database's call event reaches the display now (registered,
+    // and seen to arrive since the poller started).
+    bool AvisosDeChamadaAtivos() const;
     // The display is stopped (settings open, day over, window closing).
     bool ExibicaoParada() const { return gv_PararThread; }
     // Start-up failed or the program is ending.
@@ -117,6 +131,10 @@ private:
     // Stops the poller, waits for it and takes its result set back.
     void ParaPoller();
     void MostraPasso(const TPassoExibicao& p_Passo);
+    // The chime of a step, and its call's announcement after it.
+    void Soa(const TPassoExibicao& p_Passo);
+    // The history's columns share one font size each.
+    void AjustaHistorico();
     void PollerFalhou(const QString& p_Mensagem);
     // The settings dialog saved: what applies at once (the spoken calls'
     // FALAR_CHAMADA and VOLUME_FALA, read again with LeConfigFala) is applied
@@ -179,4 +197,12 @@ private:
     TDMClient* DMClient = nullptr;
     TFrmConfigMonitor* FrmConfigMonitor = nullptr;
     std::unique_ptr<ThChamaSenha> FPoller;
+    // Listens for the call event while a poller runs; wakes it.
+    std::unique_ptr<TEventosChamada> FEventos;
+    // The calls the last poller saw, so that the next one does not take them for new.
+    std::optional<QSet<QString>> FChamadasConhecidas;
+    TConfigFala FConfigFala;
+    TFilaFala::TFabricaSaida FSaidaFala;
+    // Made when speech is first switched on.
+    std::unique_ptr<TFilaFala> FFala;
 };

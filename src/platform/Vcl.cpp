@@ -1,5 +1,6 @@
 #include "Vcl.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
@@ -118,7 +119,121 @@ void DefineCores(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Tex
     p_Controle->setPalette(paleta);
 }
 
-TPanel::TPanel(QWidget* p_Pai, const QString& p_Nome, bool p_ComBorda) : QLabel(p_Pai)
+namespace {
+
+int LarguraTexto(QFont p_Fonte, int p_Pixels, const QString& p_Texto)
+{
+    p_Fonte.setPixelSize(p_Pixels);
+    return QFontMetrics(p_Fonte).horizontalAdvance(p_Texto);
+}
+
+// The largest pixel size up to p_Maximo at which the text fits (at least 1).
+int MaiorTamanhoQueCabe(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, int p_Maximo)
+{
+    const int largura = LarguraTexto(p_Fonte, p_Maximo, p_Texto);
+    if (largura <= p_Largura)
+        return p_Maximo;
+    // The width grows about in proportion to the size; hinting makes it uneven.
+    int pixels = std::clamp(int(qint64(p_Maximo) * p_Largura / std::max(1, largura)), 1, p_Maximo);
+    while (pixels > 1 && LarguraTexto(p_Fonte, pixels, p_Texto) > p_Largura)
+        --pixels;
+    while (pixels < p_Maximo && LarguraTexto(p_Fonte, pixels + 1, p_Texto) <= p_Largura)
+        ++pixels;
+    return pixels;
+}
+
+// The text cut with "…" to fit; the last word stays whole when asked.
+QString Corta(QFont p_Fonte, int p_Pixels, const QString& p_Texto, int p_Largura, bool p_PreservaUltimaPalavra)
+{
+    p_Fonte.setPixelSize(p_Pixels);
+    const QFontMetrics medidas(p_Fonte);
+    QString corpo = p_Texto;
+    QString fim;
+    if (const qsizetype blank = p_Texto.lastIndexOf(' '); p_PreservaUltimaPalavra && blank >= 0) {
+        corpo = p_Texto.left(blank);
+        fim = p_Texto.mid(blank);
+    }
+    QString cortado = medidas.elidedText(corpo, Qt::ElideRight, std::max(0, p_Largura - medidas.horizontalAdvance(fim)));
+    const QChar reticencias(0x2026);
+    if (!cortado.endsWith(reticencias))
+        cortado = reticencias; // not even one character and the mark fit
+    // No blank before the mark: "Guichê… 7", not "Guichê … 7".
+    while (cortado.size() > 1 && cortado[cortado.size() - 2].isSpace())
+        cortado.remove(cortado.size() - 2, 1);
+    return cortado + fim;
+}
+
+} // namespace
+
+TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, TAjusteTexto p_Ajuste,
+                           int p_TetoPixels, bool p_PreservaUltimaPalavra)
+{
+    const int base = p_Fonte.pixelSize() > 0 ? p_Fonte.pixelSize() : QFontInfo(p_Fonte).pixelSize();
+    TTextoAjustado ajustado{base, p_Texto};
+    if (p_Ajuste == TAjusteTexto::Nenhum || p_Texto.isEmpty())
+        return ajustado;
+    const int maximo = p_TetoPixels > 0 ? std::min(base, p_TetoPixels) : base;
+    const int largura = std::max(0, p_Largura);
+    ajustado.PixelsFonte = MaiorTamanhoQueCabe(p_Fonte, p_Texto, largura, maximo);
+    if (p_Ajuste == TAjusteTexto::Encolhe)
+        return ajustado;
+    const int minimo = std::min(maximo, int(std::ceil(base * FracaoMinimaFonte)));
+    if (ajustado.PixelsFonte < minimo) {
+        ajustado.PixelsFonte = minimo;
+        ajustado.Texto = Corta(p_Fonte, minimo, p_Texto, largura, p_PreservaUltimaPalavra);
+    }
+    return ajustado;
+}
+
+void TControleTexto::DefineTetoFonte(int p_Pixels)
+{
+    if (p_Pixels == FTetoFonte)
+        return;
+    FTetoFonte = p_Pixels;
+    update();
+}
+
+QRect TControleTexto::AreaTexto() const
+{
+    return contentsRect().adjusted(MargemHorizontal, 0, -MargemHorizontal, 0);
+}
+
+TTextoAjustado TControleTexto::TextoExibido() const
+{
+    return AjustaTexto(font(), text(), AreaTexto().width(), Ajuste, FTetoFonte, PreservaUltimaPalavra);
+}
+
+void TControleTexto::paintEvent(QPaintEvent* p_Evento)
+{
+    if (Ajuste == TAjusteTexto::Nenhum && MargemHorizontal == 0) {
+        QLabel::paintEvent(p_Evento);
+        return;
+    }
+    QFrame::paintEvent(p_Evento); // background and bevel
+    const TTextoAjustado exibido = TextoExibido();
+    QFont fonte = font();
+    fonte.setPixelSize(exibido.PixelsFonte);
+    QPainter pintor(this);
+    pintor.setFont(fonte);
+    pintor.setPen(palette().color(QPalette::WindowText));
+    pintor.drawText(AreaTexto(), int(alignment()), exibido.Texto);
+}
+
+void AjustaEmGrupo(const QList<TControleTexto*>& p_Controles)
+{
+    int menor = 0;
+    for (TControleTexto* controle : p_Controles) {
+        controle->DefineTetoFonte(0);
+        if (!controle->Caption().isEmpty()) {
+            const int pixels = controle->TextoExibido().PixelsFonte;
+            menor = menor == 0 ? pixels : std::min(menor, pixels);
+        }
+    }
+    for (TControleTexto* controle : p_Controles)
+        controle->DefineTetoFonte(menor);
+}
+
+TPanel::TPanel(QWidget* p_Pai, const QString& p_Nome, bool p_ComBorda) : TControleTexto(p_Pai)
 {
     setObjectName(p_Nome);
     setTextFormat(Qt::PlainText);
@@ -152,11 +267,11 @@ QColor TPanel::CorFonte() const
 
 void TPanel::resizeEvent(QResizeEvent* p_Evento)
 {
-    QLabel::resizeEvent(p_Evento);
+    TControleTexto::resizeEvent(p_Evento);
     RealinhaFilhos(this);
 }
 
-TLabel::TLabel(QWidget* p_Pai, const QString& p_Nome, bool p_Transparente) : QLabel(p_Pai)
+TLabel::TLabel(QWidget* p_Pai, const QString& p_Nome, bool p_Transparente) : TControleTexto(p_Pai)
 {
     setObjectName(p_Nome);
     setTextFormat(Qt::PlainText);
@@ -169,37 +284,4 @@ void TLabel::SetCor(const QColor& p_Cor)
     QPalette paleta = palette();
     paleta.setColor(QPalette::Window, p_Cor);
     setPalette(paleta);
-}
-
-void PintaTextoAjustado(QLabel* p_Rotulo)
-{
-    QPainter pintor(p_Rotulo);
-    const QRect area = p_Rotulo->contentsRect();
-    QFont fonte = p_Rotulo->font();
-    const int largura = QFontMetrics(fonte).horizontalAdvance(p_Rotulo->text());
-    if (largura > area.width() && largura > 0 && fonte.pixelSize() > 0)
-        fonte.setPixelSize(std::max(1, fonte.pixelSize() * area.width() / largura));
-    pintor.setFont(fonte);
-    pintor.setPen(p_Rotulo->palette().color(QPalette::WindowText));
-    pintor.drawText(area, int(p_Rotulo->alignment()), p_Rotulo->text());
-}
-
-void TPanel::paintEvent(QPaintEvent* p_Evento)
-{
-    if (!AjustaLargura) {
-        QLabel::paintEvent(p_Evento);
-        return;
-    }
-    QFrame::paintEvent(p_Evento); // background and bevel
-    PintaTextoAjustado(this);
-}
-
-void TLabel::paintEvent(QPaintEvent* p_Evento)
-{
-    if (!AjustaLargura) {
-        QLabel::paintEvent(p_Evento);
-        return;
-    }
-    QFrame::paintEvent(p_Evento);
-    PintaTextoAjustado(this);
 }

@@ -36,44 +36,85 @@ QColor CorTextoJanela();
 // Fills the control's background with p_Fundo and writes its text in p_Texto.
 void DefineCores(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto);
 
-// Draws a label's text with its font made smaller, when needed, so that the
-// whole text fits the width; the font itself (and its point size) stays.
-void PintaTextoAjustado(QLabel* p_Rotulo);
+// How a text wider than its control is fitted.
+enum class TAjusteTexto
+{
+    Nenhum,        // drawn as it is, cut at the control's edges
+    Encolhe,       // the font shrinks until the whole text fits: no character is lost
+    EncolheECorta, // the font shrinks to no less than 75 % of its size, then the text is cut with "…"
+};
 
-class TPanel : public QLabel
+// The smallest part of its size a text that may be cut keeps.
+constexpr double FracaoMinimaFonte = 0.75;
+
+// A text as it is drawn in a given width.
+struct TTextoAjustado
+{
+    int PixelsFonte = 0; // the font's pixel size
+    QString Texto;       // the text drawn: the whole text, or its start and "…"
+};
+
+// Fits p_Texto into p_Largura pixels with p_Fonte (a pixel-sized font) by
+// p_Ajuste. p_TetoPixels > 0 caps the size (controls that share one size).
+// p_PreservaUltimaPalavra: a cut never takes the text after the last blank
+// (the desk number after a location).
+TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, TAjusteTexto p_Ajuste,
+                           int p_TetoPixels = 0, bool p_PreservaUltimaPalavra = false);
+
+// A panel's or label's text with its fitting rule.
+class TControleTexto : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TControleTexto(QWidget* p_Pai) : QLabel(p_Pai) {}
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& p_Texto) { setText(p_Texto); }
+
+    TAjusteTexto Ajuste = TAjusteTexto::Nenhum;
+    bool PreservaUltimaPalavra = false;
+    // Kept free of text on both sides (a picture at one side; the text stays centred).
+    int MargemHorizontal = 0;
+
+    // Caps the font's pixel size (0: no cap); see AjustaEmGrupo.
+    void DefineTetoFonte(int p_Pixels);
+    // Where the text is drawn, and what is drawn there.
+    QRect AreaTexto() const;
+    TTextoAjustado TextoExibido() const;
+
+protected:
+    void paintEvent(QPaintEvent* p_Evento) override;
+
+private:
+    int FTetoFonte = 0;
+};
+
+// Gives the controls one size: the smallest any of them needs for its text
+// (empty ones need none). Call again after their texts or sizes change.
+void AjustaEmGrupo(const QList<TControleTexto*>& p_Controles);
+
+class TPanel : public TControleTexto
 {
     Q_OBJECT
 public:
     TPanel(QWidget* p_Pai, const QString& p_Nome, bool p_ComBorda = true);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& p_Texto) { setText(p_Texto); }
     void SetCor(const QColor& p_Cor);
     void SetCorFonte(const QColor& p_Cor);
     QColor CorFonte() const;
 
     int Tag = 0;
-    // Texts wider than the panel are drawn smaller instead of clipped.
-    bool AjustaLargura = false;
 
 protected:
     void resizeEvent(QResizeEvent* p_Evento) override;
-    void paintEvent(QPaintEvent* p_Evento) override;
 };
 
-class TLabel : public QLabel
+class TLabel : public TControleTexto
 {
     Q_OBJECT
 public:
     // A transparent label shows its parent's background behind the text.
     TLabel(QWidget* p_Pai, const QString& p_Nome, bool p_Transparente);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& p_Texto) { setText(p_Texto); }
     void SetCor(const QColor& p_Cor);
-    // Texts wider than the label are drawn smaller instead of clipped.
-    bool AjustaLargura = false;
-
-protected:
-    void paintEvent(QPaintEvent* p_Evento) override;
 };

@@ -207,13 +207,99 @@ TEST_F(Poller, FecharDuranteUmaPausaLongaTerminaLogo)
     EXPECT_EQ(ThChamaSenha::Ativos(), 0);
 }
 
-TEST_F(Poller, DespertarEncurtaAPausaSemParar)
+TEST_F(Poller, DespertarSemChamadaNovaNaoEncurtaAPausa)
 {
     ASSERT_NO_FATAL_FAILURE(MostraAComPausaLonga());
     Janela->DespertaPoller();
-    EXPECT_TRUE(EsperaSenha("B-2", 5000)); // not 30 s later
+    QTest::qWait(1500);
+    EXPECT_EQ(Texto("PnlNumeroSenha"), "A-1"); // the rest of its 30 s pause
     EXPECT_TRUE(Janela->PollerAtivo());
-    EXPECT_EQ(Texto("LblUltSenha1"), "A-1");
+}
+
+// The desk's commit posts the call event: the ticket it called is shown next,
+// with its chime, before the rest of the rotation, which then goes on.
+TEST_F(Poller, ChamadaNovaApareceAntesDoRestoDaRotacao)
+{
+    (*Sistema)->DivisorEspera = 1;
+    Conexao->Executa("UPDATE PARAMETRO_ROZERERO SET TEMPOSENHA = 3");
+    Chama(1, "A", 1, 0, 1); // preferential: first in each cycle
+    Chama(2, "B", 2, 1, 2);
+    AbreJanela();
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    const int sons = (*Sistema)->QuantidadeSons();
+    Chama(3, "C", 5, 1, 2);
+    const auto quadros = Grava(3);
+    EXPECT_EQ(quadros[0].Senha, "C-5"); // without the event: B-2, then a new cycle
+    EXPECT_EQ(quadros[0].Ult[0], "A-1");
+    EXPECT_EQ(quadros[1].Senha, "B-2");
+    EXPECT_EQ(quadros[2].Senha, "A-1");
+    EXPECT_GE((*Sistema)->QuantidadeSons(), sons + 3);
+    EXPECT_TRUE(Janela->AvisosDeChamadaAtivos());
+}
+
+// An office database without the trigger: calls come by the one-second poll.
+TEST_F(Poller, SemGatilhoAChamadaChegaPelaConsulta)
+{
+    (*Sistema)->DivisorEspera = 1;
+    Conexao->Executa("DROP TRIGGER TRG_ATEND_SENHA_CHAMADA");
+    Chama(1, "A", 1, 1, 1);
+    AbreJanela();
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    Chama(3, "C", 5, 1, 2);
+    EXPECT_TRUE(EsperaSenha("C-5", 8000));
+    EXPECT_FALSE(Janela->AvisosDeChamadaAtivos());
+    // Nothing called: still the one-second poll, nothing tells of a call.
+    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F'");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("PnlNumeroSenha").isEmpty(); }, 5000));
+    QTest::qWait(1500);
+    std::lock_guard trava((*Sistema)->Trava);
+    EXPECT_FALSE((*Sistema)->Esperas.contains(ThChamaSenha::EsperaCicloOciosoMs));
+}
+
+// Once the event has been seen to arrive, an idle display (nothing called)
+// looks at the database less often: the event tells it of the next call.
+TEST_F(Poller, OciosoComEventoConsultaMenosVezes)
+{
+    (*Sistema)->DivisorEspera = 1;
+    AbreJanela();
+    QTest::qWait(300);
+    auto esperasOciosas = [&] {
+        std::lock_guard trava((*Sistema)->Trava);
+        return (*Sistema)->Esperas.count(ThChamaSenha::EsperaCicloOciosoMs);
+    };
+    EXPECT_EQ(esperasOciosas(), 0); // no event seen yet: it may be a database without the trigger
+    Chama(1, "A", 1, 1, 1);
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return esperasOciosas() > 0; }, 5000));
+    // A call still comes at once, not at the end of the 5 s.
+    QTest::qWait(200);
+    Chama(2, "B", 2, 1, 2);
+    EXPECT_TRUE(EsperaSenha("B-2", 2000));
+}
+
+// A pause below one second (the office's 0) holds each ticket for one second.
+TEST_F(Poller, PausaZeroMostraCadaSenhaUmSegundo)
+{
+    (*Sistema)->DivisorEspera = 1;
+    Conexao->Executa("UPDATE PARAMETRO_ROZERERO SET TEMPOSENHA = 0");
+    Chama(1, "A", 1, 1, 1);
+    Chama(2, "B", 2, 1, 2);
+    AbreJanela();
+    std::vector<qint64> trocas;
+    QElapsedTimer relogio;
+    relogio.start();
+    QString anterior;
+    auto conexao = QObject::connect(Janela.get(), &TFrmPrincipal::TelaAtualizada, Janela.get(), [&] {
+        const QString senha = Texto("PnlNumeroSenha");
+        if (!senha.isEmpty() && senha != anterior)
+            trocas.push_back(relogio.elapsed());
+        anterior = senha;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trocas.size() >= 4; }, 15000));
+    QObject::disconnect(conexao);
+    for (size_t i = 1; i < trocas.size(); ++i)
+        EXPECT_GE(trocas[i] - trocas[i - 1], 950) << i;
 }
 
 TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)

@@ -81,7 +81,7 @@ TEST(Vcl, TextoLargoEncolheParaCaberNoPainel)
     const auto [e1, d1] = tinta(painel);
     EXPECT_EQ(e1, 0);   // wider than the panel: cut at both edges
     EXPECT_EQ(d1, 199);
-    painel.AjustaLargura = true;
+    painel.Ajuste = TAjusteTexto::Encolhe;
     const auto [e2, d2] = tinta(painel);
     EXPECT_GT(e2, 0);   // the whole text inside the panel
     EXPECT_LT(d2, 199);
