@@ -322,6 +322,11 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
         desktop.TocaSom(PastaDoExecutavel() + "senha.wav");
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
+    // Each ticket shown that differs from the one before it, once, in the log.
+    static QString s_ChamadaExibida;
+    if (const QString chamada = p_Passo.Senha + p_Passo.Local.value_or(" ") + " " + p_Passo.NumeroMesa;
+        !p_Passo.Senha.isEmpty() && chamada != std::exchange(s_ChamadaExibida, chamada))
+        GravaLog("Chamada exibida: " + chamada, TInfoConexao::GetInstance().LogAtivo);
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
                                   {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
                                   {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};
