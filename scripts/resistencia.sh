@@ -158,6 +158,7 @@ anota_processos() {
 
 echo "Soak run in $pasta: $duracao s, server stopped $corte s every $ciclo s"
 fim=$((SECONDS + duracao))
+proxima_amostra=$((SECONDS + 60)) proximo_relato=$((SECONDS + 600))
 while [ $SECONDS -lt $fim ]; do
   proximo=$((SECONDS + 1))
   anota_processos
@@ -175,8 +176,14 @@ while [ $SECONDS -lt $fim ]; do
     falhas=$((falhas + 1))
   fi
   confere
-  if [ $((SECONDS % 60)) -eq 0 ]; then
+  if [ $SECONDS -ge "$proxima_amostra" ]; then
+    proxima_amostra=$((proxima_amostra + 60))
     for p in $(processos_exibicao); do echo "$(date +%T) pid $p: $(medida "$p")" >> "$pasta/amostras.txt"; done
+  fi
+  if [ $SECONDS -ge "$proximo_relato" ]; then
+    proximo_relato=$((proximo_relato + 600))
+    echo "after $((SECONDS - fim + duracao)) s: calls made $feitas, seen ${#vista_em[@]}, not yet seen ${#chave_de[@]}," \
+      "display restarts $((${#pids[@]} - 1)), longest wait $maior_espera s; $(tail -n 1 "$pasta/amostras.txt" 2>/dev/null)"
   fi
   while [ $SECONDS -lt $proximo ]; do sleep 0.2; done
 done
