@@ -1,12 +1,11 @@
 #include "TMesa.h"
+#include "TRecuo.h"
 
 #include "data/ufrmDMServer.h"
 #include "data/untInfoConexao.h"
 #include "diagnostics/untLog.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
-
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -16,8 +15,8 @@ const QMap<QString, QString> AjudaComandos = {
     {"emitir", "emitir SIGLA [--preferencial]\n  Issues a new waiting ticket of that type for today; prints it and its key."},
     {"listar", "listar TERMINAL\n  The tickets that terminal may call, in its calling order: key, ticket,\n"
                "  preferential, waiting time."},
-    {"chamar", "chamar TERMINAL [CHAVE]\n  Calls the first ticket the listing gives (or the one given) at that\n"
-               "  terminal, so that the display shows it."},
+    {"chamar", "chamar TERMINAL [CHAVE]\n  Calls the first ticket the listing gives (the next one when another desk\n"
+               "  took it first), or the one given, at that terminal, so that the display\n  shows it."},
     {"atender", "atender CHAVE TERMINAL\n  The customer arrived: the ticket is being attended."},
     {"finalizar", "finalizar CHAVE\n  The attendance is finished."},
     {"ausente", "ausente CHAVE TERMINAL\n  The customer did not show up."},
@@ -29,22 +28,6 @@ const QMap<QString, QString> AjudaComandos = {
 
 // How often a desk tries again a write that lost to other desks.
 constexpr int TentativasNaDisputa = 30;
-
-// The pause before trying again: a random time between half and all of a
-// limit that doubles with each try (20 ms up to 640 ms), so that desks that
-// collided once do not meet again at the same moment.
-class TRecuo
-{
-public:
-    void Espera()
-    {
-        TSistema::Instancia().Dorme(int(QRandomGenerator::global()->bounded(FLimiteMs / 2, FLimiteMs + 1)));
-        FLimiteMs = std::min(FLimiteMs * 2, 640);
-    }
-
-private:
-    int FLimiteMs = 20;
-};
 
 } // namespace
 
