@@ -15,7 +15,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,19 +34,15 @@ bool CriaBanco(const QString& p_Banco)
 }
 
 // tavor_mesa of the build in p_Pasta, beside the build's Firebird root, with
-// a connection file naming the database and the log switch on.
+// its connection file (empty when either cannot be written).
 QString InstalaMesa(const QString& p_Pasta, const QString& p_Banco)
 {
     const QString bin = QCoreApplication::applicationDirPath();
     const QString programa = QDir(p_Pasta).filePath("tavor_mesa");
     QFile::remove(programa);
-    QFile::copy(bin + "/tavor_mesa", programa);
     QFile::link(bin + "/firebird", QDir(p_Pasta).filePath("firebird"));
-    QFile ini(QDir(p_Pasta).filePath("TAVOR_CLIENTE.INI"));
-    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ini.write(QString("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=%1\r\n[GERAL]\r\nLOG_ATIVO=S\r\nDATA_LOG_ATIVO=%2\r\n")
-                  .arg(p_Banco, QDate::currentDate().toString("dd/MM/yyyy"))
-                  .toUtf8());
+    if (!QFile::copy(bin + "/tavor_mesa", programa) || !TCargaMesas::EscreveConexao(p_Pasta, p_Banco))
+        return QString();
     return programa;
 }
 
@@ -90,6 +85,10 @@ int main(int argc, char** argv)
     }
     TConfiguracaoCarga configuracao;
     configuracao.Programa = InstalaMesa(pasta, banco);
+    if (configuracao.Programa.isEmpty()) {
+        std::fprintf(stderr, "bench_mesas: tavor_mesa and its connection file could not be put in %s\n", qPrintable(pasta));
+        return 1;
+    }
     for (int i = 1; i <= mesas; ++i)
         configuracao.Terminais << QString("MESA%1").arg(i, 2, 10, QChar('0'));
     configuracao.Duracao = std::chrono::seconds(segundos);

@@ -4,9 +4,6 @@
 #include "TCargaMesas.h"
 #include "comum/BancoTeste.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,13 +16,7 @@ TEST(CargaMesas, SeisMesasNumaFilaSoSemFalhasNemSenhaRepetida)
     configuracao.Terminais = {"MESA01", "MESA02", "MESA03", "MESA04", "MESA05", "MESA06"};
     configuracao.Duracao = std::chrono::seconds(10);
     const QString banco = BancoTeste::CriaBanco(pasta.path());
-    // The log on, for the count of tries again.
-    QFile ini(QDir(pasta.path()).filePath("TAVOR_CLIENTE.INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QString("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=%1\r\n[GERAL]\r\nLOG_ATIVO=S\r\nDATA_LOG_ATIVO=%2\r\n")
-                  .arg(banco, QDate::currentDate().toString("dd/MM/yyyy"))
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(TCargaMesas::EscreveConexao(pasta.path(), banco));
     BancoTeste::TConexao(banco).Executa(TCargaMesas::Preparacao(configuracao));
 
     const TResultadoCarga resultado = TCargaMesas::Executa(configuracao, banco, QString());

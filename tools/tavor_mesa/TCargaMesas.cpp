@@ -2,6 +2,7 @@
 
 #include "data/untSQLConnection.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -263,6 +264,16 @@ QStringList TCargaMesas::Preparacao(const TConfiguracaoCarga& p_Configuracao)
                  << "INSERT INTO ATEND_CONFIG_TERM (CODATEND_TERM, CODATEND_TIPO) VALUES (" + codigo + ", 1)";
     }
     return comandos;
+}
+
+bool TCargaMesas::EscreveConexao(const QString& p_Pasta, const QString& p_Banco)
+{
+    QFile ini(QDir(p_Pasta).filePath("TAVOR_CLIENTE.INI"));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QString texto = QString("[CLIENTE]\r\nSERVIDOR=\r\nBANCO=%1\r\n[GERAL]\r\nLOG_ATIVO=S\r\nDATA_LOG_ATIVO=%2\r\n")
+                              .arg(p_Banco, QDate::currentDate().toString("dd/MM/yyyy"));
+    return ini.write(texto.toUtf8()) > 0 && ini.flush();
 }
 
 TResultadoCarga TCargaMesas::Executa(const TConfiguracaoCarga& p_Configuracao, const QString& p_Banco,

@@ -51,6 +51,9 @@ public:
     // The statements that give a database with the schema the run's ticket
     // type and one terminal per desk serving it.
     static QStringList Preparacao(const TConfiguracaoCarga& p_Configuracao);
+    // Writes the desks' TAVOR_CLIENTE.INI in p_Pasta: the embedded database
+    // p_Banco, and the log switch on (the count of tries again reads the log).
+    static bool EscreveConexao(const QString& p_Pasta, const QString& p_Banco);
     // Runs the desks for the duration, then reads the database p_Banco
     // (a location and SYSDBA's password, as TAVOR_CLIENTE.INI names them) for
     // the stored numbers.
