@@ -182,7 +182,7 @@ while [ $SECONDS -lt $fim ]; do
   fi
   if [ $SECONDS -ge "$proximo_relato" ]; then
     proximo_relato=$((proximo_relato + 600))
-    echo "after $((SECONDS - fim + duracao)) s: calls made $feitas, seen ${#vista_em[@]}, not yet seen ${#chave_de[@]}," \
+    echo "after $((SECONDS - fim + duracao)) s: calls made $feitas, seen ${#vista_em[@]}, still called ${#chave_de[@]}," \
       "display restarts $((${#pids[@]} - 1)), longest wait $maior_espera s; $(tail -n 1 "$pasta/amostras.txt" 2>/dev/null)"
   fi
   while [ $SECONDS -lt $proximo ]; do sleep 0.2; done
