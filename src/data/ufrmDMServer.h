@@ -88,6 +88,16 @@ public:
     bool ExcluirSenha(int p_CodSenha);
     QString RetornaStatusSenha(int p_CodSenha);
     int RetornaContadorAtendimento_Rozerero(int p_IDTerminal, const QString& p_SiglaSenha);
+    // The two writes desks race each other for. Losing the race is no error
+    // and shows no message: the desk tries again.
+    // Claims a waiting ticket (status A, no terminal) for the terminal: true
+    // when the terminal holds it afterwards, false when another desk took or
+    // changed it first.
+    bool ChamaSenhaNoTerminal(int p_CodSenha, int p_CodTerminal);
+    // Stores a waiting ticket of the day under key p_Chave with the type's
+    // next number of that day; the number, or none when another desk stored
+    // the same number at the same moment.
+    std::optional<int> EmiteSenha(int p_Chave, const QString& p_Sigla, bool p_Preferencial, const QDate& p_Data);
 
 private:
     void DSServerModuleCreate();

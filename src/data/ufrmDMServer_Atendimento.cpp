@@ -24,6 +24,19 @@ QString Texto(const TResultado& p_Resultado, int p_Linha, const QString& p_Campo
     return Campo(p_Resultado, p_Linha, p_Campo).AsString();
 }
 
+// Runs one statement in a write transaction of its own: false (rolled back,
+// nothing shown) when it lost to another transaction; other errors travel on.
+bool EscreveNaDisputa(TSQLConnection& p_Conexao, const QString& p_SQL)
+{
+    try {
+        return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_SQL + RetornaSeparador(), p_Conexao, true).Sucesso;
+    } catch (const EDatabaseError& e) {
+        if (EhConflitoEntreTransacoes(e.Codigo()))
+            return false;
+        throw;
+    }
+}
+
 } // namespace
 
 QList<TSenhaAguardando> TDMServer::RetornaSenhasParaAtendimento_Rozerero(const QString& p_NomeTerminal,
@@ -162,4 +175,42 @@ int TDMServer::RetornaContadorAtendimento_Rozerero(int, const QString& p_SiglaSe
         "SELECT SUM(T.CONTADOR_ATENDIMENTO) AS TOTAL FROM ATEND_TIPO T WHERE T.STATUS = 'A' AND T.SIGLA = "
             + QuotedStr(p_SiglaSenha));
     return r.Linhas.empty() ? 0 : TField("TOTAL", r.Linhas.front().front()).AsInteger();
+}
+
+bool TDMServer::ChamaSenhaNoTerminal(int p_CodSenha, int p_CodTerminal)
+{
+    const QString chave = QString::number(p_CodSenha);
+    const QString terminal = QString::number(p_CodTerminal);
+    // Only while it waits: of two desks at the same moment, one changes the
+    // row and the other finds it changed (or meets the concurrent update).
+    EscreveNaDisputa(SQLConnectionServer, "UPDATE ATEND_SENHA SET CODATEND_TERM = " + terminal
+                                              + ", HORA_ATEND = CURRENT_TIME WHERE CODATEND_SENHA = " + chave
+                                              + " AND STATUS = 'A' AND CODATEND_TERM IS NULL");
+    const TResultado r = ExecutaProvedor("DSPConsulta3", "SELECT COUNT(*) AS CHAMADA FROM ATEND_SENHA WHERE CODATEND_SENHA = "
+                                                             + chave + " AND STATUS = 'A' AND CODATEND_TERM = " + terminal);
+    return TField("CHAMADA", r.Linhas.front().front()).AsInteger() > 0;
+}
+
+std::optional<int> TDMServer::EmiteSenha(int p_Chave, const QString& p_Sigla, bool p_Preferencial, const QDate& p_Data)
+{
+    const QString chave = QString::number(p_Chave);
+    const QString data = Data(p_Data);
+    const QString sigla = QuotedStr(p_Sigla);
+    // The number is taken in the same statement that stores it; a desk that
+    // stores the same number at the same moment makes one of the two fail on
+    // the unique index of the day's numbers.
+    const bool emitida = EscreveNaDisputa(
+        SQLConnectionServer,
+        "INSERT INTO ATEND_SENHA (CODATEND_SENHA, DATA_SENHA, HORA_SENHA, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, "
+        "STATUS) SELECT "
+            + chave + ", " + data + ", CURRENT_TIME, " + sigla + ", COALESCE(MAX(S.NUMERO_SENHA), 0) + 1, "
+            + (p_Preferencial ? "0" : "1") + ", 'A' FROM ATEND_SENHA S WHERE S.DATA_SENHA = " + data
+            + " AND S.SIGLA_SENHA = " + sigla);
+    if (!emitida)
+        return std::nullopt;
+    const TResultado r =
+        ExecutaProvedor("DSPConsulta3", "SELECT NUMERO_SENHA FROM ATEND_SENHA WHERE CODATEND_SENHA = " + chave);
+    if (r.Linhas.empty())
+        return std::nullopt; // deleted at once by another desk: issue another one
+    return Campo(r, 0, "NUMERO_SENHA").AsInteger();
 }

@@ -84,6 +84,20 @@ bool EhErroDeConexaoPerdida(long p_Codigo)
     }
 }
 
+bool EhConflitoEntreTransacoes(long p_Codigo)
+{
+    switch (p_Codigo) {
+    case isc_deadlock: // what a waiting write reports when the other transaction committed first
+    case isc_update_conflict:
+    case isc_lock_conflict:
+    case isc_no_dup:
+    case isc_unique_key_violation:
+        return true;
+    default:
+        return false;
+    }
+}
+
 EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo)
 {
     return EDatabaseError(p_Mensagem, p_Codigo, EhErroDeConexaoPerdida(p_Codigo));

@@ -139,6 +139,11 @@ public:
 // True for the Firebird error codes that mean the attachment is gone (network
 // failures, a server that shut down).
 bool EhErroDeConexaoPerdida(long p_Codigo);
+// True for the Firebird error codes of a write that lost to another
+// transaction at the same moment: a concurrent update of the same row, a lock
+// conflict, a value another transaction has just stored in a unique index.
+// The same write may succeed when tried again.
+bool EhConflitoEntreTransacoes(long p_Codigo);
 // The error the gateway raises for Firebird's text and first error code,
 // marked as a lost connection when the code says so.
 EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo);

@@ -413,13 +413,14 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     if (p_Passo.MoveCursor)
         desktop.MoveCursor(QPoint(width(), 5));
     Soa(p_Passo);
-    // One line per ticket shown, for whoever checks the screen from the log.
-    if (!p_Passo.Senha.isEmpty()
-        && (p_Passo.Senha != PnlNumeroSenha->Caption() || p_Passo.NumeroMesa != PnlNumeroMesa->Caption()))
-        GravaLog("Chamada exibida: " + p_Passo.Senha + " " + LblLocal->Caption().trimmed() + " " + p_Passo.NumeroMesa,
-                 TInfoConexao::GetInstance().LogAtivo);
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
+    // Each ticket shown that differs from the one before it, once, in the log
+    // (the blank step between cycles does not count), for whoever checks the
+    // screen from the log.
+    if (const QString chamada = p_Passo.Senha + p_Passo.Local.value_or(" ") + " " + p_Passo.NumeroMesa;
+        !p_Passo.Senha.isEmpty() && chamada != std::exchange(FUltimaChamadaExibida, chamada))
+        GravaLog("Chamada exibida: " + chamada, TInfoConexao::GetInstance().LogAtivo);
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
                                   {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
                                   {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};

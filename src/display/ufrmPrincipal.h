@@ -201,6 +201,8 @@ private:
     std::unique_ptr<TEventosChamada> FEventos;
     // The calls the last poller saw, so that the next one does not take them for new.
     std::optional<QSet<QString>> FChamadasConhecidas;
+    // The last call written to the log as shown ("Chamada exibida: ...").
+    QString FUltimaChamadaExibida;
     TConfigFala FConfigFala;
     TFilaFala::TFabricaSaida FSaidaFala;
     // Made when speech is first switched on.

@@ -2,6 +2,7 @@
 #include "comum/BancoTeste.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -114,4 +115,34 @@ TEST_F(Mesa, ErrosComMensagemClara)
     const auto r = Roda({"listar", "MESA01"});
     EXPECT_EQ(r.Codigo, 1);
     EXPECT_TRUE(r.Erros.contains("Não foi possível criar uma conexão com o Firebird")) << r.Erros.toStdString();
+}
+
+TEST_F(Mesa, ChamadaComChaveRecusadaDeixaASenhaNaFila)
+{
+    BancoTeste::TConexao conexao(Banco);
+    conexao.Executa(QStringList{"INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA) VALUES (2, 'Escrituras', 'E')",
+                                "INSERT INTO ATEND_CONFIG_TERM VALUES (2, 2)",
+                                "UPDATE ATEND_TERMINAL SET ATENDIMENTO = 'SN' WHERE CODATEND_TERM = 2",
+                                BancoTeste::InsereSenha(7, "E", 1, 1, "A", ""),
+                                BancoTeste::InsereSenha(50, "F", 1, 1, "A", "",
+                                                        QDate::currentDate().addDays(-1).toString(Qt::ISODate)),
+                                BancoTeste::InsereSenha(51, "F", 2, 0, "A", "")});
+    struct Caso { QString terminal; QString chave; QString erro; };
+    const Caso recusas[] = {
+        {"MESA01", "7", "terminal MESA01 does not serve tickets of type E: ticket E-1 cannot be called there"},
+        {"MESA'02", "50", "ticket F-1 is of " + QDate::currentDate().addDays(-1).toString("dd/MM/yyyy")
+                              + ", not of today"},
+        {"MESA'02", "51", "terminal MESA'02 calls normal tickets only"},
+    };
+    for (const Caso& c : recusas) {
+        const auto r = Roda({"chamar", c.terminal, c.chave});
+        EXPECT_EQ(r.Codigo, 1) << c.chave.toStdString();
+        EXPECT_EQ(r.Saida, "");
+        EXPECT_TRUE(r.Erros.contains(c.erro)) << r.Erros.toStdString();
+    }
+    const TResultado chamadas = conexao.Consulta("SELECT COUNT(*) FROM ATEND_SENHA WHERE CODATEND_TERM IS NOT NULL");
+    EXPECT_EQ(chamadas.Linhas.front().front().toInt(), 0) << "a refused call claims nothing";
+    // The same tickets at desks that may call them.
+    EXPECT_EQ(Roda({"chamar", "MESA'02", "7"}).Saida, "Chamada: E-1  (chave 7) no terminal MESA'02\n");
+    EXPECT_EQ(Roda({"chamar", "MESA01", "51"}).Saida, "Chamada: F-2 Preferencial  (chave 51) no terminal MESA01\n");
 }

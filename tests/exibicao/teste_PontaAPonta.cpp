@@ -70,3 +70,23 @@ TEST_F(PontaAPonta, ChamadaSegundaChamadaLiberacaoEFim)
     EXPECT_EQ(Texto("PnlNumeroSenha"), "");
     EXPECT_EQ(Texto("LblUltSenha1"), "F-2");
 }
+
+// Whoever follows the display from its log finds each ticket shown once per
+// run of shows, with its place, even when the screen blanks between cycles.
+TEST_F(PontaAPonta, CadaSenhaExibidaUmaVezNoLog)
+{
+    TIniFile conexao(Pasta.filePath("TAVOR_CLIENTE.INI"));
+    conexao.WriteString("GERAL", "LOG_ATIVO", "S");
+    conexao.WriteString("GERAL", "DATA_LOG_ATIVO", QDate::currentDate().toString("dd/MM/yyyy"));
+    AbreJanela();
+    Chama(901, "F", 901, 1, 1);
+    ASSERT_TRUE(EsperaSenha("F-901"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Texto("PnlNumeroSenha").isEmpty(); }, 10000));
+    ASSERT_TRUE(EsperaSenha("F-901")) << "shown again in the next cycle";
+    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 901");
+    Chama(902, "F", 902, 0, 2);
+    ASSERT_TRUE(EsperaSenha("F-902"));
+    EXPECT_EQ(Log().count("Chamada exibida: F-901 Mesa 01\r\n"), 1) << Log().toStdString();
+    EXPECT_EQ(Log().count("Chamada exibida: F-902 Guichê 12\r\n"), 1) << Log().toStdString();
+    EXPECT_EQ(Log().count("Chamada exibida: "), 2);
+}

@@ -1,9 +1,13 @@
 #include "TMesa.h"
+#include "TRecuo.h"
 
-#include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
+#include "data/untInfoConexao.h"
 #include "diagnostics/untLog.h"
+#include "platform/Sistema.h"
 #include "platform/SysUtils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -11,8 +15,8 @@ const QMap<QString, QString> AjudaComandos = {
     {"emitir", "emitir SIGLA [--preferencial]\n  Issues a new waiting ticket of that type for today; prints it and its key."},
     {"listar", "listar TERMINAL\n  The tickets that terminal may call, in its calling order: key, ticket,\n"
                "  preferential, waiting time."},
-    {"chamar", "chamar TERMINAL [CHAVE]\n  Calls the first ticket the listing gives (or the one given) at that\n"
-               "  terminal, so that the display shows it."},
+    {"chamar", "chamar TERMINAL [CHAVE]\n  Calls the first ticket the listing gives (the next one when another desk\n"
+               "  took it first), or the one given, at that terminal, so that the display\n  shows it."},
     {"atender", "atender CHAVE TERMINAL\n  The customer arrived: the ticket is being attended."},
     {"finalizar", "finalizar CHAVE\n  The attendance is finished."},
     {"ausente", "ausente CHAVE TERMINAL\n  The customer did not show up."},
@@ -22,10 +26,13 @@ const QMap<QString, QString> AjudaComandos = {
     {"ultima", "ultima TERMINAL\n  The last ticket called at that terminal today."},
 };
 
+// How often a desk tries again a write that lost to other desks.
+constexpr int TentativasNaDisputa = 30;
+
 } // namespace
 
-TMesa::TMesa(TDMServer& p_Servidor, TDMClient& p_Cliente, QTextStream& p_Saida, QTextStream& p_Erros)
-    : FServidor(p_Servidor), FCliente(p_Cliente), FSaida(p_Saida), FErros(p_Erros)
+TMesa::TMesa(TDMServer& p_Servidor, QTextStream& p_Saida, QTextStream& p_Erros)
+    : FServidor(p_Servidor), FSaida(p_Saida), FErros(p_Erros)
 {
 }
 
@@ -44,6 +51,19 @@ int TMesa::Falha(const QString& p_Mensagem)
     FErros << "tavor_mesa: " << p_Mensagem << "\n";
     FErros.flush();
     return 1;
+}
+
+void TMesa::RegistraNovaTentativa(const QString& p_Texto)
+{
+    const QString arquivo = PastaDoExecutavel() + "TAVOR_CLIENTE.INI";
+    const QString logAtivo =
+        TInfoConexao::CalculaLogAtivo(LeIni(arquivo, "GERAL", "LOG_ATIVO", "N"),
+                                      LeIni(arquivo, "GERAL", "DATA_LOG_ATIVO", "0"), TSistema::Instancia().Agora().date());
+    try {
+        GravaLog("tavor_mesa " + p_Texto, logAtivo);
+    } catch (const Exception&) {
+        // A diagnostic line that cannot be written does not stop the desk.
+    }
 }
 
 bool TMesa::TrataAjuda(const QStringList& p_Argumentos, QTextStream& p_Saida, QTextStream& p_Erros, int& p_Codigo)
@@ -138,12 +158,11 @@ QString TMesa::TextoSenha(const TSenha& p_Senha)
     return p_Senha.Texto() + (p_Senha.Preferencial ? " Preferencial" : "");
 }
 
-std::optional<QDate> TMesa::Hoje()
+QDate TMesa::Hoje()
 {
-    const std::optional<QDate> hoje = FCliente.RetornaData_Servidor(false);
-    if (!hoje)
-        Falha("the database server cannot be reached");
-    return hoje;
+    // On the attachment the command already has: a look-up through the client
+    // module would attach twice more.
+    return FServidor.RetornaData_HoraServidor().date();
 }
 
 int TMesa::Emitir(const QStringList& p_Args)
@@ -156,45 +175,33 @@ int TMesa::Emitir(const QStringList& p_Args)
         "DSPConsulta5", "SELECT COUNT(*) FROM ATEND_TIPO WHERE STATUS = 'A' AND SIGLA = " + QuotedStr(sigla));
     if (tipo.Linhas.front().front().toLongLong() == 0)
         return Falha("there is no ticket type '" + p_Args[0] + "'");
-    const std::optional<QDate> hoje = Hoje();
-    if (!hoje)
-        return 1;
-    const QString data = QuotedStr(DataAnoMesDia("/", *hoje));
-    // The number is the next of the day for the type; a desk that issues the
-    // same number at the same moment loses on the unique index: try again.
-    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+    const QDate hoje = Hoje();
+    // Desks issuing the same type at the same moment take the same number:
+    // one of them stores it, the others wait a little and take the next.
+    TRecuo recuo;
+    for (int tentativa = 1; tentativa <= TentativasNaDisputa; ++tentativa) {
         const qint64 chave = FServidor.RetornaValorGenerator("GEN_ATEND_SENHA", 1);
         if (chave <= 0)
             return Falha("no ticket key could be generated");
-        const TResultado ultimo = FServidor.ExecutaProvedor(
-            "DSPConsulta5", "SELECT COALESCE(MAX(NUMERO_SENHA), 0) FROM ATEND_SENHA WHERE DATA_SENHA = " + data
-                                + " AND SIGLA_SENHA = " + QuotedStr(sigla));
-        const qint64 numero = ultimo.Linhas.front().front().toLongLong() + 1;
-        const QString sql = "INSERT INTO ATEND_SENHA (CODATEND_SENHA, DATA_SENHA, HORA_SENHA, SIGLA_SENHA, "
-                            "NUMERO_SENHA, PREFERENCIAL, STATUS) VALUES ("
-                            + QString::number(chave) + ", " + data + ", CURRENT_TIME, " + QuotedStr(sigla) + ", "
-                            + QString::number(numero) + ", " + (preferencial ? "0" : "1") + ", 'A')";
-        try {
-            if (FServidor.DMS_ExecutaScriptNoBanco(sql + RetornaSeparador(), true)) {
-                FSaida << sigla << "-" << numero << (preferencial ? " Preferencial" : "") << "  (chave " << chave
-                       << ")\n";
-                return 0;
-            }
-        } catch (const EDatabaseError&) {
-            // Lost the number to another desk: the next attempt takes the next one.
+        if (const std::optional<int> numero = FServidor.EmiteSenha(int(chave), sigla, preferencial, hoje)) {
+            FSaida << sigla << "-" << *numero << (preferencial ? " Preferencial" : "") << "  (chave " << chave
+                   << ")\n";
+            return 0;
         }
+        RegistraNovaTentativa("emitir " + sigla + ": número emitido ao mesmo tempo por outra mesa, nova tentativa ("
+                              + QString::number(tentativa) + ")");
+        recuo.Espera();
     }
-    return Falha("the ticket could not be issued");
+    return Falha("the ticket could not be issued: other desks issued the same number " +
+                 QString::number(TentativasNaDisputa) + " times");
 }
 
 int TMesa::Listar(const QStringList& p_Args)
 {
     if (Terminal(p_Args[0]) == 0)
         return 1;
-    const std::optional<QDate> hoje = Hoje();
-    if (!hoje)
-        return 1;
-    const QList<TSenhaAguardando> senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], *hoje, true);
+    const QDate hoje = Hoje();
+    const QList<TSenhaAguardando> senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], hoje, true);
     if (senhas.isEmpty()) {
         FSaida << "No ticket is waiting for " << p_Args[0] << ".\n";
         return 0;
@@ -212,39 +219,82 @@ int TMesa::Chamar(const QStringList& p_Args)
     const int terminal = Terminal(p_Args[0]);
     if (terminal == 0)
         return 1;
-    int chave = 0;
+    const QDate hoje = Hoje();
+    const auto chamada = [&](int p_Chave) {
+        FSaida << "Chamada: " << Senha(p_Chave) << "  (chave " << p_Chave << ") no terminal " << p_Args[0] << "\n";
+        return 0;
+    };
     if (p_Args.size() > 1) {
+        int chave = 0;
         if (!Chave(p_Args[1], chave))
             return 1;
-    } else {
-        const std::optional<QDate> hoje = Hoje();
-        if (!hoje)
-            return 1;
-        const QList<TSenhaAguardando> senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], *hoje, false);
+        if (const std::optional<int> recusa = RecusaChamada(p_Args[0], terminal, chave, hoje))
+            return *recusa;
+        if (FServidor.ChamaSenhaNoTerminal(chave, terminal))
+            return chamada(chave);
+        // The desk asked for this one ticket: say who has it.
+        const TResultado r = FServidor.ExecutaProvedor(
+            "DSPConsulta5", "SELECT S.STATUS, T.NOME_TERM FROM ATEND_SENHA S LEFT JOIN ATEND_TERMINAL T "
+                            "ON (S.CODATEND_TERM = T.CODATEND_TERM) WHERE S.CODATEND_SENHA = "
+                                + QString::number(chave));
+        const auto& linha = r.Linhas.front();
+        return Falha("ticket " + Senha(chave) + " is not waiting: "
+                     + (linha[1].isValid() ? "it was called at " + linha[1].toString()
+                                           : "its status is " + linha[0].toString()));
+    }
+    // Desks calling at the same moment meet on the first ticket of the queue:
+    // one of them gets it, the others take the next waiting one.
+    TRecuo recuo;
+    for (int lista = 1; lista <= TentativasNaDisputa; ++lista) {
+        const QList<TSenhaAguardando> senhas =
+            FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], hoje, false);
         if (senhas.isEmpty())
             return Falha("no ticket is waiting for " + p_Args[0]);
-        chave = senhas.front().Chave;
+        for (const TSenhaAguardando& senha : senhas) {
+            if (FServidor.ChamaSenhaNoTerminal(senha.Chave, terminal))
+                return chamada(senha.Chave);
+            RegistraNovaTentativa("chamar " + p_Args[0] + ": senha " + senha.Texto()
+                                  + " chamada ao mesmo tempo por outra mesa, nova tentativa com a próxima");
+        }
+        recuo.Espera();
     }
-    // Claim the ticket only while it waits: of two desks calling it at once,
-    // one gets it and the other is told.
-    const QString claim = "UPDATE ATEND_SENHA SET CODATEND_TERM = " + QString::number(terminal)
-                          + ", HORA_ATEND = CURRENT_TIME WHERE CODATEND_SENHA = " + QString::number(chave)
-                          + " AND STATUS = 'A' AND CODATEND_TERM IS NULL";
-    try {
-        FServidor.DMS_ExecutaScriptNoBanco(claim + RetornaSeparador(), true);
-    } catch (const EDatabaseError&) {
-        // Another desk changed it at the same moment; the check below says who has it.
-    }
-    const TResultado r = FServidor.ExecutaProvedor(
-        "DSPConsulta5", "SELECT S.STATUS, S.CODATEND_TERM, T.NOME_TERM FROM ATEND_SENHA S LEFT JOIN ATEND_TERMINAL T "
-                        "ON (S.CODATEND_TERM = T.CODATEND_TERM) WHERE S.CODATEND_SENHA = "
-                            + QString::number(chave));
-    const auto& linha = r.Linhas.front();
-    if (linha[0].toString() != "A" || linha[1].toLongLong() != terminal)
-        return Falha("ticket " + Senha(chave) + " is not waiting: "
-                     + (linha[2].isValid() ? "it was called at " + linha[2].toString() : "its status is " + linha[0].toString()));
-    FSaida << "Chamada: " << Senha(chave) << "  (chave " << chave << ") no terminal " << p_Args[0] << "\n";
-    return 0;
+    return Falha("no ticket could be called: other desks took every waiting ticket first " +
+                 QString::number(TentativasNaDisputa) + " times");
+}
+
+std::optional<int> TMesa::RecusaChamada(const QString& p_NomeTerminal, int p_Terminal, int p_Chave,
+                                        const QDate& p_Hoje)
+{
+    const TResultado senha = FServidor.ExecutaProvedor(
+        "DSPConsulta5", "SELECT DATA_SENHA, SIGLA_SENHA, PREFERENCIAL FROM ATEND_SENHA WHERE CODATEND_SENHA = "
+                            + QString::number(p_Chave));
+    const auto& linha = senha.Linhas.front();
+    const QDate dia = linha[0].toDate();
+    if (dia != p_Hoje)
+        return Falha("ticket " + Senha(p_Chave) + " is of " + dia.toString(FormatSettings().ShortDateFormat)
+                     + ", not of today: only today's tickets are called");
+    const QString sigla = linha[1].toString().trimmed();
+    const bool preferencial = linha[2].toLongLong() == 0;
+    // The rules of the terminal's listing: the types it serves, and its
+    // calling order "SP" (preferential only) or "SN" (normal only).
+    const TResultado tipos = FServidor.ExecutaProvedor(
+        "DSPConsulta5", "SELECT TT.SIGLA, TM.ATENDIMENTO FROM ATEND_TERMINAL TM JOIN ATEND_CONFIG_TERM CT ON "
+                        "(TM.CODATEND_TERM = CT.CODATEND_TERM) JOIN ATEND_TIPO TT ON (CT.CODATEND_TIPO = "
+                        "TT.CODATEND_TIPO) WHERE TM.CODATEND_TERM = "
+                            + QString::number(p_Terminal));
+    const auto servido = std::find_if(tipos.Linhas.begin(), tipos.Linhas.end(),
+                                      [&](const auto& p_Tipo) { return p_Tipo[0].toString().trimmed() == sigla; });
+    if (servido == tipos.Linhas.end())
+        return Falha("terminal " + p_NomeTerminal + " does not serve tickets of type " + sigla + ": ticket "
+                     + Senha(p_Chave) + " cannot be called there");
+    const QString ordem = (*servido)[1].toString().trimmed();
+    if (ordem == "SP" && !preferencial)
+        return Falha("terminal " + p_NomeTerminal + " calls preferential tickets only: ticket " + Senha(p_Chave)
+                     + " cannot be called there");
+    if (ordem == "SN" && preferencial)
+        return Falha("terminal " + p_NomeTerminal + " calls normal tickets only: ticket " + Senha(p_Chave)
+                     + " cannot be called there");
+    return std::nullopt;
 }
 
 int TMesa::Atender(const QStringList& p_Args)
@@ -319,10 +369,8 @@ int TMesa::Ultima(const QStringList& p_Args)
     const int terminal = Terminal(p_Args[0]);
     if (terminal == 0)
         return 1;
-    const std::optional<QDate> hoje = Hoje();
-    if (!hoje)
-        return 1;
-    const std::optional<TSenha> ultima = FServidor.UltimaSenhaChamadaNesteTerminal(terminal, *hoje);
+    const QDate hoje = Hoje();
+    const std::optional<TSenha> ultima = FServidor.UltimaSenhaChamadaNesteTerminal(terminal, hoje);
     if (!ultima) {
         FSaida << "No ticket was called at " << p_Args[0] << " today.\n";
         return 0;

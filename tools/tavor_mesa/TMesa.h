@@ -8,14 +8,13 @@
 
 #include <optional>
 
-class TDMClient;
 class TDMServer;
 struct TSenha;
 
 class TMesa
 {
 public:
-    TMesa(TDMServer& p_Servidor, TDMClient& p_Cliente, QTextStream& p_Saida, QTextStream& p_Erros);
+    TMesa(TDMServer& p_Servidor, QTextStream& p_Saida, QTextStream& p_Erros);
 
     // Runs one command line (without the program name); returns the exit
     // code: 0 done, 1 refused or failed, 2 wrong usage.
@@ -38,15 +37,19 @@ private:
     int Status(const QStringList& p_Args);
     int Ultima(const QStringList& p_Args);
 
+    // A ticket key given to chamar: exit code of the refusal, or none when
+    // the terminal may call it.
+    std::optional<int> RecusaChamada(const QString& p_NomeTerminal, int p_Terminal, int p_Chave, const QDate& p_Hoje);
     int Terminal(const QString& p_Nome);          // 0 when unknown (reported)
     bool Chave(const QString& p_Texto, int& p_Chave); // false when not a number or no such ticket (reported)
     QString Senha(int p_Chave);                   // "F-33", "F-34 Preferencial"
     static QString TextoSenha(const TSenha& p_Senha);
-    std::optional<QDate> Hoje();                  // the server's date (a failure is reported)
+    QDate Hoje();                                 // the server's date
     int Falha(const QString& p_Mensagem);
+    // A write lost to another desk is tried again: a diagnostic log line.
+    static void RegistraNovaTentativa(const QString& p_Texto);
 
     TDMServer& FServidor;
-    TDMClient& FCliente;
     QTextStream& FSaida;
     QTextStream& FErros;
 };

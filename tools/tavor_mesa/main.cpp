@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     DefineRelatorMensagens(&relator);
     const auto restaura = qScopeGuard([] { DefineRelatorMensagens(nullptr); });
     TDMServer servidor;
-    TDMClient cliente;
+    TDMClient cliente; // the process-wide date and number formats
     gv_LocalConnection = &servidor.LocalConnectionCS;
     gv_BancoDados = "CARREGAR";
     try {
@@ -64,6 +64,6 @@ int main(int argc, char** argv)
     } catch (const ESemArquivoConexao&) {
         return 1; // the reporter has said why
     }
-    const int codigo = TMesa(servidor, cliente, saida, erros).Executa(argumentos);
+    const int codigo = TMesa(servidor, saida, erros).Executa(argumentos);
     return codigo == 0 && relator.Relatados() > 0 ? 1 : codigo;
 }
