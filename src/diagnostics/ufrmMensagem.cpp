@@ -31,7 +31,7 @@
 #include <mutex>
 
 #ifndef TAVOR_AJUDA_BASE
-#define TAVOR_AJUDA_BASE "https://ajuda.tavor.local/mensagem"
+#define TAVOR_AJUDA_BASE "https://ajuda.tavor.local"
 #endif
 
 namespace {

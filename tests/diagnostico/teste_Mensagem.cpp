@@ -190,7 +190,16 @@ TEST_F(Mensagem, PaginaDeAjuda)
     EXPECT_EQ(Sistema->Informacoes, QStringList{"TAVOR: Não foi possível localizar o arquivo TAVOR_CLIENTE.INI"});
     EXPECT_TRUE(Sistema->Enderecos.isEmpty());
 
+    // Without AJUDA the built-in site: the page name is added once.
     QFile ini(Pasta.filePath("TAVOR_CLIENTE.INI"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[PARÂMETROS]\r\nAJUDA=\r\n");
+    ini.close();
+    Mostra([](TFrmMensagem& j) { j.SpdBtnAjuda->click(); j.BtnOpcao3->click(); }, 16);
+    ASSERT_EQ(Sistema->Enderecos.size(), 1);
+    EXPECT_EQ(Sistema->Enderecos.front().toString(), "https://ajuda.tavor.local/mensagem7.htm");
+    Sistema->Enderecos.clear();
+
     ini.open(QIODevice::WriteOnly);
     ini.write("[PARÂMETROS]\r\nAJUDA=https://ajuda.cartorio.test/base\r\n");
     ini.close();
