@@ -1,7 +1,12 @@
 #include "comum/AmbienteJanela.h"
 #include "comum/ArquivoWav.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
+#include <QDialog>
+#include <QPushButton>
 
 #include <mutex>
 
@@ -118,4 +123,44 @@ TEST_F(FalaNaJanela, ConfiguracaoAplicadaNaJanela)
     ASSERT_EQ(anuncios.size(), 1u);
     EXPECT_EQ(anuncios[0].Texto, "Senha C 5, Guichê 123");
     EXPECT_EQ(anuncios[0].Volume, 40);
+}
+
+// "Gravar" in the settings dialog applies the speech keys to the running
+// display at once: switched off there, the next call is not announced.
+TEST_F(FalaNaJanela, GravarNoDialogoAplicaAFalaJa)
+{
+    Conexao->Executa("INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA, SENHA_INTERNA) VALUES (1, 'GERAL', 'A', 'N')");
+    EscreveConfiguracao("TIPO_SENHA", "A");
+    ASSERT_NO_FATAL_FAILURE(AbreJanelaFalando());
+    ASSERT_TRUE(Janela->ConfigFala().FalarChamada);
+
+    bool gravou = false;
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible()) {
+                vigia.stop();
+                auto* falar = janela->findChild<QCheckBox*>("VX_CheckBox_FalarChamada");
+                EXPECT_TRUE(falar && falar->isChecked());
+                if (falar)
+                    falar->click();
+                janela->findChild<QPushButton*>("BtBtnGravar")->click();
+                gravou = true;
+            }
+    });
+    vigia.start();
+    QTimer::singleShot(10000, &vigia, [] { // never hang on a dialog left open
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
+                qobject_cast<QDialog*>(janela)->reject();
+    });
+    Janela->findChild<QAction*>("ipodeSenhasChamadas1")->trigger();
+    ASSERT_TRUE(gravou);
+    EXPECT_FALSE(Janela->ConfigFala().FalarChamada);
+
+    Chama(1, "A", 9, 1, 1);
+    MomentoEmQueAparece("A-9");
+    QTest::qWait(2500); // chime and more
+    EXPECT_TRUE(Ouvidos->Copia().empty()) << Ouvidos->Copia().front().Texto.toStdString();
 }
