@@ -19,6 +19,7 @@
 //                           [--motor ambos|embutido|servidor]
 #include "ArgumentosBench.h"
 #include "ArquivosExibicao.h"
+#include "IsqlBench.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
 #include "data/untSQLConnection.h"
@@ -88,17 +89,6 @@ int Mesa(const QString& p_Local, const QString& p_Senha)
         std::fflush(stdout);
     }
     return 0;
-}
-
-QString Isql(const QStringList& p_Argumentos, const QString& p_Entrada)
-{
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start("isql-fb", p_Argumentos);
-    isql.write(p_Entrada.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    return QString::fromUtf8(isql.readAll());
 }
 
 // A database with the schema, an office, six desks, the pause of 4 s, the

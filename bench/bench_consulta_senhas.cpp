@@ -6,6 +6,7 @@
 //
 // Usage: bench_consulta_senhas [--pasta DIR] [google benchmark flags]
 #include "ArgumentosBench.h"
+#include "IsqlBench.h"
 #include "data/untClientDataSet.h"
 #include "data/ufrmDMServer.h"
 #include "display/ufrmPrincipal.h"
@@ -52,17 +53,6 @@ INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, NUMERO_MESA, LOCAL_ATEND) 
 INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, NUMERO_MESA, LOCAL_ATEND) VALUES (3, 'G3', '03', 'Guichê');
 COMMIT;
 )";
-
-QString Isql(const QStringList& p_Argumentos, const QString& p_Entrada)
-{
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start("isql-fb", p_Argumentos);
-    isql.write(p_Entrada.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    return QString::fromUtf8(isql.readAll());
-}
 
 // Makes the database once (kept in the folder for later runs).
 QString Prepara(const QString& p_Local, const QString& p_Senha, const QString& p_Marca)
