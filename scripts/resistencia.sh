@@ -58,7 +58,10 @@ processos_exibicao() {
 
 encerra() {
   local fim p
-  if [ -n "$pid_cortes" ]; then kill "$pid_cortes" 2>/dev/null || true; fi
+  if [ -n "$pid_cortes" ]; then
+    kill "$pid_cortes" 2>/dev/null || true
+    wait "$pid_cortes" 2>/dev/null || true
+  fi
   # A copy the restart script starts in the next seconds is ended too.
   fim=$((SECONDS + 15))
   while [ $SECONDS -lt $fim ]; do
@@ -114,12 +117,17 @@ chmod 0700 "$privada"
 )
 
 # The cuts: the server stops for CORTE seconds every CICLO seconds.
+# Ended by TERM: a wait ends at once, while a stop or start of the server
+# runs to its end first (bash holds the trap until then), so that no second
+# server is started beside one this loop is still starting.
 cortes() {
+  local espera=""
+  trap '[ -n "$espera" ] && kill "$espera" 2>/dev/null; exit 0' TERM
   while true; do
-    sleep $((ciclo - corte))
+    sleep $((ciclo - corte)) & espera=$!; wait "$espera"; espera=""
     echo "$(date +%T) server stopped" >> "$pasta/cortes.txt"
     "$raiz/scripts/servidor_firebird.sh" parar "$servidor" > /dev/null 2>&1 || true
-    sleep "$corte"
+    sleep "$corte" & espera=$!; wait "$espera"; espera=""
     "$raiz/scripts/servidor_firebird.sh" iniciar "$servidor" > /dev/null 2>&1 || true
     echo "$(date +%T) server started" >> "$pasta/cortes.txt"
   done
