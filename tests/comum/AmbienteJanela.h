@@ -9,6 +9,8 @@
 #include "platform/IniFile.h"
 #include "platform/Vcl.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -83,6 +85,15 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return false;
+    }
+
+    // The settings dialog while it is on screen, or nullptr.
+    static QDialog* DialogoConfiguracaoAberto()
+    {
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
+                return qobject_cast<QDialog*>(janela);
+        return nullptr;
     }
 
     std::unique_ptr<BancoTeste::TConexao> Conexao;

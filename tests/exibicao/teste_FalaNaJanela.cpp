@@ -138,22 +138,21 @@ TEST_F(FalaNaJanela, GravarNoDialogoAplicaAFalaJa)
     QTimer vigia;
     vigia.setInterval(50);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible()) {
-                vigia.stop();
-                auto* falar = janela->findChild<QCheckBox*>("VX_CheckBox_FalarChamada");
-                EXPECT_TRUE(falar && falar->isChecked());
-                if (falar)
-                    falar->click();
-                janela->findChild<QPushButton*>("BtBtnGravar")->click();
-                gravou = true;
-            }
+        QDialog* dialogo = DialogoConfiguracaoAberto();
+        if (!dialogo)
+            return;
+        vigia.stop();
+        auto* falar = dialogo->findChild<QCheckBox*>("VX_CheckBox_FalarChamada");
+        EXPECT_TRUE(falar && falar->isChecked());
+        if (falar)
+            falar->click();
+        dialogo->findChild<QPushButton*>("BtBtnGravar")->click();
+        gravou = true;
     });
     vigia.start();
     QTimer::singleShot(10000, &vigia, [] { // never hang on a dialog left open
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
-                qobject_cast<QDialog*>(janela)->reject();
+        if (QDialog* dialogo = DialogoConfiguracaoAberto())
+            dialogo->reject();
     });
     Janela->findChild<QAction*>("ipodeSenhasChamadas1")->trigger();
     ASSERT_TRUE(gravou);

@@ -146,17 +146,15 @@ TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
     QTimer::singleShot(300, [&] {
         paradoDuranteDialogo = Janela->ExibicaoParada();
         pollersDuranteDialogo = ThChamaSenha::Ativos();
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : janela, Qt::Key_Escape);
+        if (QDialog* dialogo = DialogoConfiguracaoAberto())
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialogo, Qt::Key_Escape);
     });
     QObject vigia; // the guard ends with this test
     QTimer::singleShot(3000, &vigia, [] { // Escape did not close it: fail, without hanging
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible()) {
-                ADD_FAILURE() << "Escape did not close the settings dialog";
-                qobject_cast<QDialog*>(janela)->reject();
-            }
+        if (QDialog* dialogo = DialogoConfiguracaoAberto()) {
+            ADD_FAILURE() << "Escape did not close the settings dialog";
+            dialogo->reject();
+        }
     });
     Controle<QAction>("ipodeSenhasChamadas1")->trigger();
     EXPECT_TRUE(paradoDuranteDialogo);
@@ -194,10 +192,7 @@ TEST_F(JanelaPrincipal, MenuConfiguracoesParaAExibicaoEGravarRetoma)
     QTimer vigia;
     vigia.setInterval(50);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QDialog* dialogo = nullptr;
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (janela->objectName() == "FrmConfigMonitor" && janela->isVisible())
-                dialogo = qobject_cast<QDialog*>(janela);
+        QDialog* dialogo = DialogoConfiguracaoAberto();
         if (!dialogo || !dialogo->isActiveWindow())
             return;
         vigia.stop();
