@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -61,14 +62,19 @@ public:
     }
     bool EmExibicao() const { return Espera("ATEND_SENHA A LEFT JOIN", 30000) && Espera("Consulta aberta com sucesso", 30000); }
     QList<qint64> Copias() const { return BancoTeste::ProcessosDe(Executavel); }
-    // Open descriptors of the running copy (the only one).
-    int Descritores() const
+    // What the running copy (the only one) holds open beyond its standard
+    // descriptors: pipes and sockets by inode, files by path.
+    QStringList Descritores() const
     {
         const QList<qint64> copias = Copias();
-        return copias.size() != 1 ? -1
-                                  : int(QDir("/proc/" + QString::number(copias.front()) + "/fd")
-                                            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                                            .size());
+        if (copias.size() != 1)
+            return {};
+        const QString pasta = "/proc/" + QString::number(copias.front()) + "/fd/";
+        QStringList alvos;
+        for (const QString& fd : QDir(pasta).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.toInt() > 2)
+                alvos << QFileInfo(pasta + fd).symLinkTarget().section('/', -1);
+        return alvos;
     }
     // Every copy, and any a pending script still starts, by process id.
     void EncerraCopias()
@@ -162,7 +168,7 @@ struct TCenario
     TExibicaoReal Exibicao;
     QString Banco;
     std::optional<TRelay> Relay;
-    int DescritoresAntes = 0;
+    QStringList DescritoresAntes;
 
     // A ticket called now, written straight to the database.
     QString Chama(int p_Numero)
@@ -229,6 +235,7 @@ void ExecutaFalha(const TFalha& p_Falha)
         ASSERT_TRUE(c.Exibicao.EmExibicao()) << c.Exibicao.Log().toStdString();
         // A copy started again inherits nothing of the old one.
         c.DescritoresAntes = c.Exibicao.Descritores();
+        ASSERT_FALSE(c.DescritoresAntes.isEmpty()) << "one copy runs, holding its connection";
         p_Falha.Durante(c);
     } else {
         // The fault is real: the start fails, and the display restarts.
@@ -250,9 +257,14 @@ void ExecutaFalha(const TFalha& p_Falha)
     EXPECT_TRUE(c.Exibicao.Espera("Chamada exibida: A-7 ", LimiteRecuperacaoMs))
         << "not shown " << relogio.elapsed() << " ms after the fault ended\n" << c.Exibicao.Log().toStdString();
     EXPECT_EQ(c.Exibicao.Copias().size(), 1) << "one copy runs";
-    if (c.DescritoresAntes > 0)
-        EXPECT_LE(c.Exibicao.Descritores(), c.DescritoresAntes + 1)
-            << "descriptors handed on by the restart; before: " << c.DescritoresAntes;
+    // A descriptor handed on shares its pipe or socket with the old copy; the
+    // count itself varies with what the new copy has yet to open.
+    QStringList herdados;
+    for (const QString& alvo : c.Exibicao.Descritores())
+        if ((alvo.startsWith("pipe:") || alvo.startsWith("socket:")) && c.DescritoresAntes.contains(alvo))
+            herdados << alvo;
+    EXPECT_TRUE(herdados.isEmpty()) << "descriptors handed on by the restart: "
+                                    << herdados.join(' ').toStdString();
 }
 
 } // namespace
