@@ -6,7 +6,8 @@
 //    of real, timer-driven running (speed 30, step 1, as the display's
 //    defaults): the marquee alone in a 1920 × 1080 window, scrolling and off
 //    (disabled, empty text, speed 0); then the whole idle display (its own
-//    embedded database, no calls) with the marquee scrolling and off. Under X
+//    embedded database, no calls) with the marquee scrolling and off, and off
+//    once more after a call event has come. Under X
 //    the X server's CPU is printed beside it when its lock file names its pid.
 //
 // It runs under QT_QPA_PLATFORM (offscreen when unset); when it runs offscreen
@@ -14,6 +15,7 @@
 //
 // Usage: bench_rodape [--segundos N] [google benchmark flags]
 #include "ArquivosExibicao.h"
+#include "IsqlBench.h"
 #include "display/ALScrollingText.h"
 #include "display/ufrmPrincipal.h"
 #include "platform/RaizFirebird.h"
@@ -103,14 +105,14 @@ std::optional<double> SegundosDeCpuDe(qint64 p_Pid)
     return double(campos[11].toLongLong() + campos[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Counts the frames a widget paints.
+// Counts the marquee's steps (each draws a frame): the events of its timer.
 class TContaQuadros : public QObject
 {
 public:
     int Quadros = 0;
     bool eventFilter(QObject*, QEvent* p_Evento) override
     {
-        if (p_Evento->type() == QEvent::Paint)
+        if (p_Evento->type() == QEvent::Timer)
             ++Quadros;
         return false;
     }
@@ -120,7 +122,8 @@ public:
 void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
 {
     TContaQuadros contador;
-    p_Rodape->installEventFilter(&contador);
+    QTimer* passo = p_Rodape->findChild<QTimer*>("passo");
+    passo->installEventFilter(&contador);
     // 0: no X server to measure.
     const qint64 pidX = QGuiApplication::platformName() == "xcb" ? PidServidorX().value_or(0) : 0;
     const std::optional<double> xInicio = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
@@ -132,8 +135,8 @@ void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
     laco.exec();
     const double decorrido = relogio.elapsed() / 1000.0;
     const double cpu = SegundosDeCpu() - inicio;
-    p_Rodape->removeEventFilter(&contador);
-    std::printf("%-9s %-38s %5.1f s  process %6.3f %% of a core  %6.1f frames/s", qPrintable(QGuiApplication::platformName()),
+    passo->removeEventFilter(&contador);
+    std::printf("%-9s %-42s %5.1f s  process %6.3f %% of a core  %6.1f frames/s", qPrintable(QGuiApplication::platformName()),
                 p_Caso, decorrido, 100.0 * cpu / decorrido, contador.Quadros / decorrido);
     const std::optional<double> xFim = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
     if (xInicio && xFim)
@@ -199,6 +202,18 @@ void ExibicaoOciosa(int p_Segundos)
     rodape->SetEnabled(false);
     Assenta(200);
     MedeCpu("idle display, footer off (no message)", p_Segundos, rodape);
+    // Once a call event has come (a call made and ended), an idle display
+    // with nothing called reads the database less often.
+    Isql({"-q", "-user", "SYSDBA", banco},
+         "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN POST_EVENT 'TAVOR_CHAMADA'; END^\nSET TERM ; ^\nCOMMIT;\n");
+    QElapsedTimer espera;
+    espera.start();
+    while (!janela.AvisosDeChamadaAtivos() && espera.elapsed() < 10000)
+        Assenta(100);
+    Assenta(6000); // the cycle under way ends
+    MedeCpu(janela.AvisosDeChamadaAtivos() ? "idle display, footer off, after an event"
+                                           : "idle display, footer off, NO EVENT CAME",
+            p_Segundos, rodape);
 }
 
 void MedeTudo(int p_Segundos)

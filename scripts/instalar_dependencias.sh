@@ -7,7 +7,7 @@ pacotes=(
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev libcurl4-openssl-dev libsodium-dev python3-aiosmtpd openssl
-  libespeak-ng-dev espeak-ng-data
+  libespeak-ng-dev espeak-ng-data libxcb1-dev
   googletest libgtest-dev libbenchmark-dev xvfb
   fonts-liberation fonts-dejavu-core fonts-crosextra-caladea
   "$@"

@@ -1,5 +1,6 @@
 #include "ALScrollingText.h"
 
+#include "platform/DesenhoX11.h"
 #include "platform/Vcl.h"
 
 #include <QEvent>
@@ -9,6 +10,9 @@
 #include <cmath>
 
 namespace {
+
+// The largest picture an X server keeps: its sides are 16-bit.
+constexpr int LadoMaximoX = 32767;
 
 // a × b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c)
@@ -22,16 +26,28 @@ TALScrollingText::TALScrollingText(QWidget* p_Pai, const QString& p_Nome) : QWid
 {
     setObjectName(p_Nome);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (TDesenhoX11::Disponivel()) {
+        // A window of its own, drawn by this control and never by Qt's
+        // buffer of the whole window; its parents stay as they are.
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        FNoX = true;
+    }
     fBackgroundColor = CorFaceBotao();
     QPalette paleta = palette();
     paleta.setColor(QPalette::WindowText, CorTextoJanela());
     setPalette(paleta);
     resize(50, 18);
     Position = -50;
+    Timer.setParent(this); // found by name ("passo") by whoever counts the steps
+    Timer.setObjectName("passo");
     connect(&Timer, &QTimer::timeout, this, &TALScrollingText::Avanca);
     Timer.setInterval(fSpeed);
     Reconstroi();
 }
+
+TALScrollingText::~TALScrollingText() = default;
 
 QColor TALScrollingText::CorDoDegrade(const QColor& p_De, const QColor& p_Para, int p_Passo, int p_Passos)
 {
@@ -199,6 +215,7 @@ void TALScrollingText::Reconstroi()
             y = altura - alturaTexto;
         pintor.drawText(largura, y + medidas.ascent(), fText);
     }
+    FFaixaNoX = false;
     PreparaDegrade(largura, altura);
     // A strip that no longer covers the control from the current position
     // (a shorter text, a narrower control) starts again.
@@ -244,13 +261,73 @@ void TALScrollingText::Avanca()
             posicao = fim;
     }
     Position = int(posicao);
-    update();
+    if (FNoX && isVisible())
+        DesenhaNaJanelaX();
+    else
+        update();
+}
+
+QPaintEngine* TALScrollingText::paintEngine() const
+{
+    // Painting on screen: no engine, the control draws through X itself.
+    return nullptr;
 }
 
 void TALScrollingText::paintEvent(QPaintEvent*)
 {
+    if (FNoX) {
+        DesenhaNaJanelaX();
+        return;
+    }
     QPainter pintor(this);
     Desenha(pintor);
+}
+
+bool TALScrollingText::PreparaDesenhoX()
+{
+    if (!FDesenhoX11 || FJanelaX != winId()) {
+        FDesenhoX11 = TDesenhoX11::Para(*this);
+        FJanelaX = winId();
+        FFaixaNoX = false;
+    }
+    return FDesenhoX11 != nullptr;
+}
+
+// A window whose pixels X keeps in another layout is painted by Qt, as
+// everywhere else.
+void TALScrollingText::DeixaDeDesenharNoX()
+{
+    FNoX = false;
+    FDesenhoX11.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();
+}
+
+void TALScrollingText::DesenhaNaJanelaX()
+{
+    if (!PreparaDesenhoX()) {
+        DeixaDeDesenharNoX();
+        return;
+    }
+    const QRect controle = rect();
+    const QRect faixa(Position, 0, WholeBitmap.width(), WholeBitmap.height());
+    const bool faixaCabe = WholeBitmap.width() <= LadoMaximoX && WholeBitmap.height() <= LadoMaximoX;
+    if (faixaCabe && (controle & faixa) == controle) {
+        if (!FFaixaNoX) {
+            FDesenhoX11->GuardaImagem(WholeBitmap);
+            FFaixaNoX = true;
+        }
+        FDesenhoX11->CopiaDaImagem(controle.translated(-Position, 0), QPoint(0, 0));
+        for (const auto& [de, ate] : FFaixasDegrade) {
+            PreparaQuadroDegrade(de, ate);
+            FDesenhoX11->Envia(DrawnBitmap, QRect(0, 0, ate - de, DrawnBitmap.height()), QPoint(de, 0));
+        }
+    } else {
+        // The strip does not cover the control, or is too wide to keep:
+        // the whole frame goes as it is.
+        FDesenhoX11->Envia(Quadro(), controle, QPoint(0, 0));
+    }
+    FDesenhoX11->Descarrega();
 }
 
 QImage TALScrollingText::Quadro()
@@ -275,6 +352,12 @@ void TALScrollingText::Desenha(QPainter& p_Pintor)
 
 void TALScrollingText::DesenhaDegrade(QPainter& p_Pintor, int p_De, int p_Ate)
 {
+    PreparaQuadroDegrade(p_De, p_Ate);
+    p_Pintor.drawImage(QPoint(p_De, 0), DrawnBitmap, QRect(0, 0, p_Ate - p_De, DrawnBitmap.height()));
+}
+
+void TALScrollingText::PreparaQuadroDegrade(int p_De, int p_Ate)
+{
     const qint64 larguraFaixa = WholeBitmap.width();
     const QRgb fundo = fBackgroundColor.rgb();
     for (int y = 0; y < DrawnBitmap.height(); ++y) {
@@ -291,5 +374,4 @@ void TALScrollingText::DesenhaDegrade(QPainter& p_Pintor, int p_De, int p_Ate)
             destino[x - p_De] = cor;
         }
     }
-    p_Pintor.drawImage(QPoint(p_De, 0), DrawnBitmap, QRect(0, 0, p_Ate - p_De, DrawnBitmap.height()));
 }

@@ -4,6 +4,9 @@
 // frame shows the part of the strip under the control and recolours the
 // text's pixels in the few fade columns at the edges. The timer runs only
 // while there is something to scroll, and a step only asks for a repaint.
+// On an X display the control is a window of its own that draws itself
+// straight away: the strip is kept on the X server, and a step copies the
+// part under the control and sends the fade columns, nothing more.
 #pragma once
 
 #include <QColor>
@@ -11,10 +14,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 class QPainter;
+class TDesenhoX11;
 
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 enum class TTextDirection { tdLeftToRight, tdRightToLeft };
@@ -30,6 +35,7 @@ class TALScrollingText : public QWidget
     Q_OBJECT
 public:
     TALScrollingText(QWidget* p_Pai, const QString& p_Nome);
+    ~TALScrollingText() override;
 
     QString Text() const { return fText; }
     void SetText(const QString& p_Texto);
@@ -67,8 +73,11 @@ public:
     void Avanca();
     // The frame at the current position, as the control paints it.
     QImage Quadro();
+    // True while the control draws straight onto its X window.
+    bool DesenhaNoX() const { return FNoX; }
 
 protected:
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* p_Evento) override;
     void resizeEvent(QResizeEvent* p_Evento) override;
     void changeEvent(QEvent* p_Evento) override;
@@ -83,6 +92,11 @@ private:
     void AtualizaTimer();
     void Desenha(QPainter& p_Pintor);
     void DesenhaDegrade(QPainter& p_Pintor, int p_De, int p_Ate);
+    // Fills DrawnBitmap with the fade columns [p_De, p_Ate) of this frame.
+    void PreparaQuadroDegrade(int p_De, int p_Ate);
+    void DesenhaNaJanelaX();
+    bool PreparaDesenhoX();
+    void DeixaDeDesenharNoX();
 
     QString fText = "Text";
     QTimer Timer;
@@ -102,4 +116,8 @@ private:
     int fPixelJump = 1;
     bool fVisible = true;
     bool FAtivo = true;
+    bool FNoX = false;
+    std::unique_ptr<TDesenhoX11> FDesenhoX11;
+    WId FJanelaX = 0;          // the window FDesenhoX11 draws on
+    bool FFaixaNoX = false;    // the server holds the current strip
 };
