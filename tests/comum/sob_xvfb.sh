@@ -15,5 +15,6 @@ Xvfb -displayfd 3 -screen 0 "1280x720x${TAVOR_XVFB_PROFUNDIDADE:-24}" -nolisten 
 xvfb=$!
 for _ in $(seq 100); do [ -s "$numero" ] && break; sleep 0.1; done
 [ -s "$numero" ] || { echo "Xvfb did not start." >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$numero")" QT_QPA_PLATFORM=xcb
+DISPLAY=":$(head -n1 "$numero")"
+export DISPLAY QT_QPA_PLATFORM=xcb
 "$@"
