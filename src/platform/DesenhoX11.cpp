@@ -86,6 +86,10 @@ TDesenhoX11::TDesenhoX11(xcb_connection_t* p_Conexao, uint32_t p_Janela) : FCone
 
 TDesenhoX11::~TDesenhoX11()
 {
+    // After the application, the connection is gone and the server has
+    // freed all it held for it.
+    if (ConexaoX() != FConexao)
+        return;
     LiberaImagem();
     xcb_free_gc(FConexao, FContexto);
     xcb_flush(FConexao);
