@@ -34,6 +34,7 @@ struct TEventosChamada::TEstado
     QByteArray Bloco;
     std::atomic<bool> Registrado{false};
     std::atomic<quint64> Postagens{0};
+    std::atomic<bool> GatilhoAtivo{false};
 };
 
 // Reference counted, as the client library may hold it beyond a registration:
@@ -100,6 +101,10 @@ std::optional<quint32> ContagemNoBloco(const QByteArray& p_Bloco, const QByteArr
     }
     return std::nullopt;
 }
+
+// The trigger that posts the event on a call, present and active.
+const QString ConsultaGatilho = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TRG_ATEND_SENHA_CHAMADA' "
+                               "AND RDB$RELATION_NAME = 'ATEND_SENHA' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0";
 
 // How long Para lets the thread end by itself before breaking off its attachment.
 constexpr std::chrono::milliseconds EsperaPeloFim{300};
@@ -209,12 +214,25 @@ private:
 
     void Ativa()
     {
+        FEstado->GatilhoAtivo = GatilhoNoBanco();
         FEstado->Registrado = true;
         if (!FRegistradoAntes || FFalhaAnunciada)
             RegistraNoLog(FRegistradoAntes ? "Avisos de chamada do banco ativos novamente"
                                            : "Avisos de chamada do banco ativos");
         FRegistradoAntes = true;
         FFalhaAnunciada = false;
+    }
+
+    // Asked on each attachment: an office database may have been given the
+    // trigger, or lost it, since the last one.
+    bool GatilhoNoBanco()
+    {
+        try {
+            const TResultado resultado = FConexao.Consulta(ConsultaGatilho);
+            return !resultado.Linhas.empty() && resultado.Linhas.front().at(0).toLongLong() > 0;
+        } catch (const Exception&) {
+            return false; // unknown: only a posting that arrives tells
+        }
     }
 
     void Avisa()
@@ -347,4 +365,9 @@ bool TEventosChamada::Registrado() const
 quint64 TEventosChamada::Postagens() const
 {
     return FEstado->Postagens;
+}
+
+bool TEventosChamada::GatilhoAtivo() const
+{
+    return FEstado->GatilhoAtivo;
 }

@@ -55,6 +55,9 @@ public:
     // Postings received so far (the sum of the count increases; a
     // callback may stand for several).
     quint64 Postagens() const;
+    // Whether the database has the trigger that posts the event, active: read
+    // on each attachment, before Registrado turns true.
+    bool GatilhoAtivo() const;
 
 private:
     struct TEstado;  // shared with the thread and the engine's callback

@@ -35,11 +35,11 @@
 namespace {
 
 // The call event is heard and the database posts it: an office database
-// without the trigger registers just as well but never posts, so only an
-// event seen to arrive proves that the poll may slow down.
+// without the trigger registers just as well but never posts, so only the
+// trigger found active, or an event seen to arrive, lets the poll slow down.
 bool AvisosChegam(const TEventosChamada& p_Eventos)
 {
-    return p_Eventos.Registrado() && p_Eventos.Postagens() > 0;
+    return p_Eventos.Registrado() && (p_Eventos.GatilhoAtivo() || p_Eventos.Postagens() > 0);
 }
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";

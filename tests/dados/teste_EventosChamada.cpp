@@ -114,6 +114,30 @@ protected:
     std::unique_ptr<TEventosChamada> Eventos;
 };
 
+// Whether the database posts the event at all: the trigger, active, read on
+// each attachment.
+TEST_F(EventosChamada, GatilhoAtivoLidoAoAnexar)
+{
+    const struct
+    {
+        const char* Comando; // what is done to the trigger before listening
+        bool Ativo;
+    } casos[] = {
+        {"", true},
+        {"ALTER TRIGGER TRG_ATEND_SENHA_CHAMADA INACTIVE", false},
+        {"ALTER TRIGGER TRG_ATEND_SENHA_CHAMADA ACTIVE", true},
+        {"DROP TRIGGER TRG_ATEND_SENHA_CHAMADA", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Comando);
+        if (*caso.Comando)
+            Conexao->Executa(caso.Comando);
+        Escuta();
+        EXPECT_EQ(Eventos->GatilhoAtivo(), caso.Ativo);
+        Eventos.reset();
+    }
+}
+
 TEST_F(EventosChamada, ChamadaDeOutraConexaoAcordaEAsSeguintesTambem)
 {
     Escuta();

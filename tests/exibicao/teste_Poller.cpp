@@ -256,23 +256,27 @@ TEST_F(Poller, SemGatilhoAChamadaChegaPelaConsulta)
     EXPECT_FALSE((*Sistema)->Esperas.contains(ThChamaSenha::EsperaCicloOciosoMs));
 }
 
-// Once the event has been seen to arrive, an idle display (nothing called)
-// looks at the database less often: the event tells it of the next call.
+// With the call event heard and the trigger in the database, an idle display
+// (nothing called) looks at the database less often from the start: the
+// event tells it of the next call.
 TEST_F(Poller, OciosoComEventoConsultaMenosVezes)
 {
     (*Sistema)->DivisorEspera = 1;
     AbreJanela();
-    QTest::qWait(300);
     auto esperasOciosas = [&] {
         std::lock_guard trava((*Sistema)->Trava);
         return (*Sistema)->Esperas.count(ThChamaSenha::EsperaCicloOciosoMs);
     };
-    EXPECT_EQ(esperasOciosas(), 0); // no event seen yet: it may be a database without the trigger
-    Chama(1, "A", 1, 1, 1);
-    ASSERT_TRUE(EsperaSenha("A-1"));
-    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 1");
     EXPECT_TRUE(QTest::qWaitFor([&] { return esperasOciosas() > 0; }, 5000));
+    EXPECT_TRUE(Janela->AvisosDeChamadaAtivos());
     // A call still comes at once, not at the end of the 5 s.
+    QTest::qWait(200);
+    Chama(1, "A", 1, 1, 1);
+    ASSERT_TRUE(EsperaSenha("A-1", 2000));
+    // Called again and ended: the idle wait comes back.
+    const int antes = esperasOciosas();
+    Conexao->Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE CODATEND_SENHA = 1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return esperasOciosas() > antes; }, 5000));
     QTest::qWait(200);
     Chama(2, "B", 2, 1, 2);
     EXPECT_TRUE(EsperaSenha("B-2", 2000));
