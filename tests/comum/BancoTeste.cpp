@@ -99,6 +99,15 @@ bool IniciaServidor()
     return ScriptServidor("iniciar");
 }
 
+QString Gfix(const QStringList& p_Argumentos)
+{
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start("gfix", p_Argumentos);
+    gfix.waitForFinished(60000);
+    return QString::fromUtf8(gfix.readAll());
+}
+
 QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_Senha)
 {
     QStringList argumentos{"-q", "-ch", "UTF8", "-user", "SYSDBA"};

@@ -31,6 +31,10 @@ bool IniciaServidor();
 // and stderr). p_Senha is needed for the server only.
 QString Isql(const QString& p_Banco, const QString& p_Script, const QString& p_Senha = QString());
 
+// Runs gfix with the embedded engine, as an office's administrator would;
+// returns its output (stdout and stderr).
+QString Gfix(const QStringList& p_Argumentos);
+
 // Writes TAVOR_CLIENTE.INI in p_Pasta.
 void EscreveConexao(const QString& p_Pasta, const QString& p_Servidor, const QString& p_Banco,
                     const QString& p_Senha = QString());

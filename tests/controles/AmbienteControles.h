@@ -4,6 +4,7 @@
 
 #include "comum/RelatorTeste.h"
 #include "comum/SistemaTeste.h"
+#include "comum/Teclado.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -52,16 +53,7 @@ protected:
         ASSERT_TRUE(p_Controle->hasFocus());
     }
 
-    // Types the text key by key; letters outside ASCII arrive as a key with
-    // that text, as a keyboard layout with accents sends them.
-    static void Digita(QWidget* p_Controle, const QString& p_Texto)
-    {
-        for (QChar caractere : p_Texto)
-            if (caractere.unicode() < 0x80)
-                QTest::keyClick(p_Controle, char(caractere.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, p_Controle, Qt::Key_unknown, QString(caractere), Qt::NoModifier);
-    }
+    static void Digita(QWidget* p_Controle, const QString& p_Texto) { Teclado::Digita(p_Controle, p_Texto); }
 
     QStringList Textos() const
     {

@@ -34,16 +34,6 @@ QString TextoDoGatilho(const QString& p_Script)
     return gatilho.match(p_Script).captured();
 }
 
-// gfix with the embedded engine, as the office's administrator would run it.
-QString Gfix(const QStringList& p_Argumentos)
-{
-    QProcess gfix;
-    gfix.setProcessChannelMode(QProcess::MergedChannels);
-    gfix.start("gfix", p_Argumentos);
-    gfix.waitForFinished(60000);
-    return QString::fromUtf8(gfix.readAll());
-}
-
 } // namespace
 
 TEST(GatilhoChamada, MesmoTextoNoEsquemaENoScriptDeAtualizacao)
@@ -231,11 +221,11 @@ TEST_F(EventosChamada, SemGatilhoNadaAvisaNemFalhaAteOScriptSerAplicado)
 TEST_F(EventosChamada, VoltaAAvisarDepoisDoBancoFechadoEReaberto)
 {
     Escuta(TemposCurtos);
-    const QString fechamento = Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", Banco});
+    const QString fechamento = BancoTeste::Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", Banco});
     EXPECT_TRUE(fechamento.trimmed().isEmpty()) << fechamento.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Eventos->Registrado(); }, 20000));
     QTest::qWait(1500); // several failed attaches, with growing waits
-    const QString abertura = Gfix({"-online", "-user", "SYSDBA", Banco});
+    const QString abertura = BancoTeste::Gfix({"-online", "-user", "SYSDBA", Banco});
     EXPECT_TRUE(abertura.trimmed().isEmpty()) << abertura.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Eventos->Registrado(); }, 20000));
 
@@ -259,13 +249,13 @@ TEST_F(EventosChamada, ParaCancelaEDesanexa)
 TEST_F(EventosChamada, ParaSemEsperarAPausaEntreTentativas)
 {
     Escuta({200ms, 60s, 60s});
-    Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", Banco});
+    BancoTeste::Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", Banco});
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Eventos->Registrado(); }, 20000));
     QTest::qWait(300); // the first attach again failed: a minute's pause began
     auto parada = std::async(std::launch::async, [this] { Eventos->Para(); });
     EXPECT_EQ(parada.wait_for(10s), std::future_status::ready);
     parada.wait();
-    Gfix({"-online", "-user", "SYSDBA", Banco});
+    BancoTeste::Gfix({"-online", "-user", "SYSDBA", Banco});
 }
 
 // The same through the private server (a suite of its own: it needs the server).

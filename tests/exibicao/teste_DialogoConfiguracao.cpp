@@ -2,6 +2,7 @@
 // (offscreen), keys and clicks, a real database for the ticket types and the
 // real ROZERERO.ini in the program's folder.
 #include "comum/AmbienteDados.h"
+#include "comum/Teclado.h"
 #include "controls/untVX_CheckBox.h"
 #include "controls/untVX_ComboSelecao.h"
 #include "controls/untVX_HoraEdit.h"
@@ -120,14 +121,7 @@ protected:
     }
 
     static void Clica(QWidget* p_Controle) { QTest::mouseClick(p_Controle, Qt::LeftButton, {}, p_Controle->rect().center()); }
-    static void Digita(QWidget* p_Controle, const QString& p_Texto)
-    {
-        for (QChar caractere : p_Texto)
-            if (caractere.unicode() < 0x80)
-                QTest::keyClick(p_Controle, char(caractere.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, p_Controle, Qt::Key_unknown, QString(caractere), Qt::NoModifier);
-    }
+    static void Digita(QWidget* p_Controle, const QString& p_Texto) { Teclado::Digita(p_Controle, p_Texto); }
     // Ticks the shutdown box with the mouse and types a time over what it put there.
     void DigitaHorario(const QString& p_Teclas)
     {

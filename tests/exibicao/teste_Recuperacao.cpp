@@ -152,15 +152,6 @@ private:
     bool FCongelado = false;
 };
 
-QString Gfix(const QStringList& p_Argumentos)
-{
-    QProcess gfix;
-    gfix.setProcessChannelMode(QProcess::MergedChannels);
-    gfix.start("gfix", p_Argumentos);
-    gfix.waitForFinished(60000);
-    return QString::fromUtf8(gfix.readAll());
-}
-
 // What one fault needs: the installed display, its database and, on the
 // server, the relay.
 struct TCenario
@@ -198,13 +189,13 @@ const TFalha Falhas[] = {
      [](TCenario& c) { ASSERT_TRUE(c.Relay->Inicia()); }},
     {"banco desligado e religado durante o reinício", false, {},
      [](TCenario& c) {
-         const QString saida = Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", c.Banco});
+         const QString saida = BancoTeste::Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", c.Banco});
          EXPECT_FALSE(saida.contains("failed")) << saida.toStdString();
          EXPECT_TRUE(c.Exibicao.Espera("Connection refused: ", 30000)) << c.Exibicao.Log().toStdString();
          QTest::qWait(3000); // restarted copies meet the shut database
      },
      [](TCenario& c) {
-         const QString saida = Gfix({"-online", "-user", "SYSDBA", c.Banco});
+         const QString saida = BancoTeste::Gfix({"-online", "-user", "SYSDBA", c.Banco});
          EXPECT_FALSE(saida.contains("failed")) << saida.toStdString();
      }},
     {"arquivo do banco ausente na partida e devolvido", false,
