@@ -1,4 +1,4 @@
-// The footer marquee on a real X screen (run by sob_xvfb.sh): what reaches
+// The footer marquee on a real X screen (run by scripts/sob_xvfb.sh): what reaches
 // its window, read back from the X server, is the frame the control draws.
 #include "display/ALScrollingText.h"
 
@@ -150,7 +150,7 @@ TEST(RodapeNaTelaDe16Bits, PintadoPeloQt)
         ambiente.insert("TAVOR_XVFB_PROFUNDIDADE", "16");
         filho.setProcessEnvironment(ambiente);
         filho.setProcessChannelMode(QProcess::MergedChannels);
-        filho.start(TAVOR_DIR_FONTE "/tests/comum/sob_xvfb.sh",
+        filho.start(TAVOR_DIR_FONTE "/scripts/sob_xvfb.sh",
                     {QCoreApplication::applicationFilePath(), "--gtest_filter=RodapeNaTelaDe16Bits.*"});
         ASSERT_TRUE(filho.waitForFinished(60000));
         const QString saida = QString::fromUtf8(filho.readAll());
