@@ -215,7 +215,8 @@ void TALScrollingText::Reconstroi()
             y = altura - alturaTexto;
         pintor.drawText(largura, y + medidas.ascent(), fText);
     }
-    FFaixaNoX = false;
+    if (FDesenhoX11)
+        FDesenhoX11->GuardaImagem(QImage()); // the strip the server keeps is stale
     PreparaDegrade(largura, altura);
     // A strip that no longer covers the control from the current position
     // (a shorter text, a narrower control) starts again.
@@ -285,11 +286,8 @@ void TALScrollingText::paintEvent(QPaintEvent*)
 
 bool TALScrollingText::PreparaDesenhoX()
 {
-    if (!FDesenhoX11 || FJanelaX != winId()) {
+    if (!FDesenhoX11 || FDesenhoX11->Janela() != winId())
         FDesenhoX11 = TDesenhoX11::Para(*this);
-        FJanelaX = winId();
-        FFaixaNoX = false;
-    }
     return FDesenhoX11 != nullptr;
 }
 
@@ -313,10 +311,8 @@ void TALScrollingText::DesenhaNaJanelaX()
     const QRect faixa(Position, 0, WholeBitmap.width(), WholeBitmap.height());
     const bool faixaCabe = WholeBitmap.width() <= LadoMaximoX && WholeBitmap.height() <= LadoMaximoX;
     if (faixaCabe && (controle & faixa) == controle) {
-        if (!FFaixaNoX) {
+        if (!FDesenhoX11->TemImagem())
             FDesenhoX11->GuardaImagem(WholeBitmap);
-            FFaixaNoX = true;
-        }
         FDesenhoX11->CopiaDaImagem(controle.translated(-Position, 0), QPoint(0, 0));
         for (const auto& [de, ate] : FFaixasDegrade) {
             PreparaQuadroDegrade(de, ate);

@@ -118,6 +118,4 @@ private:
     bool FAtivo = true;
     bool FNoX = false;
     std::unique_ptr<TDesenhoX11> FDesenhoX11;
-    WId FJanelaX = 0;          // the window FDesenhoX11 draws on
-    bool FFaixaNoX = false;    // the server holds the current strip
 };

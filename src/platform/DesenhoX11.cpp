@@ -137,18 +137,24 @@ void TDesenhoX11::PoeImagem(uint32_t p_Alvo, const QImage& p_Imagem, const QRect
     const QImage imagem =
         p_Imagem.format() == QImage::Format_RGB32 ? p_Imagem : p_Imagem.convertToFormat(QImage::Format_RGB32);
     const std::size_t bytesLinha = std::size_t(parte.width()) * 4;
+    // Whole rows lie one after the other in the image and go as they are.
+    const bool linhasSeguidas = std::size_t(imagem.bytesPerLine()) == bytesLinha;
     // Rows go in as many requests as the server's limit on a request asks.
     const int linhasPorPedido = int(std::max<std::size_t>(1, FBytesPorPedido / bytesLinha));
-    QByteArray linhas;
     for (int y = parte.top(); y <= parte.bottom(); y += linhasPorPedido) {
         const int quantas = std::min(linhasPorPedido, parte.bottom() + 1 - y);
-        linhas.resize(qsizetype(bytesLinha) * quantas);
-        for (int i = 0; i < quantas; ++i)
-            std::memcpy(linhas.data() + qsizetype(bytesLinha) * i, imagem.constScanLine(y + i) + parte.x() * 4,
-                        bytesLinha);
+        const std::size_t tamanho = bytesLinha * std::size_t(quantas);
+        const uchar* pixels = imagem.constScanLine(y);
+        if (!linhasSeguidas) {
+            FLinhas.resize(qsizetype(tamanho));
+            for (int i = 0; i < quantas; ++i)
+                std::memcpy(FLinhas.data() + qsizetype(bytesLinha) * i, imagem.constScanLine(y + i) + parte.x() * 4,
+                            bytesLinha);
+            pixels = reinterpret_cast<const uchar*>(FLinhas.constData());
+        }
         xcb_put_image(FConexao, XCB_IMAGE_FORMAT_Z_PIXMAP, p_Alvo, FContexto, uint16_t(parte.width()),
                       uint16_t(quantas), int16_t(p_Destino.x()), int16_t(p_Destino.y() + (y - parte.top())), 0, 24,
-                      uint32_t(linhas.size()), reinterpret_cast<const uint8_t*>(linhas.constData()));
+                      uint32_t(tamanho), pixels);
     }
 }
 

@@ -30,9 +30,12 @@ public:
     TDesenhoX11(const TDesenhoX11&) = delete;
     TDesenhoX11& operator=(const TDesenhoX11&) = delete;
 
-    // Keeps p_Imagem (RGB32) on the server, in place of the one kept before.
+    // Keeps p_Imagem (RGB32) on the server, in place of the one kept before;
+    // a null image only lets the old one go.
     void GuardaImagem(const QImage& p_Imagem);
     bool TemImagem() const { return FPixmap != 0; }
+    // The window drawn on (a native window made again has another).
+    WId Janela() const { return WId(FJanela); }
     // The part p_Parte of the kept picture, to p_Destino in the window.
     void CopiaDaImagem(const QRect& p_Parte, const QPoint& p_Destino);
     // The part p_Parte of p_Imagem (RGB32), to p_Destino in the window.
@@ -52,4 +55,5 @@ private:
     QSize FTamanhoPixmap;
     // The most bytes of pixels one request may carry.
     std::size_t FBytesPorPedido = 0;
+    QByteArray FLinhas; // rows of a part narrower than its image, gathered to send
 };
