@@ -190,22 +190,26 @@ TEST_F(Mensagem, PaginaDeAjuda)
     EXPECT_EQ(Sistema->Informacoes, QStringList{"TAVOR: Não foi possível localizar o arquivo TAVOR_CLIENTE.INI"});
     EXPECT_TRUE(Sistema->Enderecos.isEmpty());
 
-    // Without AJUDA the built-in site: the page name is added once.
-    QFile ini(Pasta.filePath("TAVOR_CLIENTE.INI"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[PARÂMETROS]\r\nAJUDA=\r\n");
-    ini.close();
-    Mostra([](TFrmMensagem& j) { j.SpdBtnAjuda->click(); j.BtnOpcao3->click(); }, 16);
-    ASSERT_EQ(Sistema->Enderecos.size(), 1);
-    EXPECT_EQ(Sistema->Enderecos.front().toString(), "https://ajuda.tavor.local/mensagem7.htm");
-    Sistema->Enderecos.clear();
-
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[PARÂMETROS]\r\nAJUDA=https://ajuda.cartorio.test/base\r\n");
-    ini.close();
-    Mostra([](TFrmMensagem& j) { j.SpdBtnAjuda->click(); j.BtnOpcao3->click(); }, 16);
-    ASSERT_EQ(Sistema->Enderecos.size(), 1);
-    EXPECT_EQ(Sistema->Enderecos.front().toString(), "https://ajuda.cartorio.test/base/mensagem7.htm");
+    // Without AJUDA the built-in site; either way the page name is added once.
+    const struct
+    {
+        const char* Ajuda;
+        const char* Endereco;
+    } casos[] = {
+        {"", "https://ajuda.tavor.local/mensagem7.htm"},
+        {"https://ajuda.cartorio.test/base", "https://ajuda.cartorio.test/base/mensagem7.htm"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Ajuda);
+        QFile ini(Pasta.filePath("TAVOR_CLIENTE.INI"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(QByteArray("[PARÂMETROS]\r\nAJUDA=") + caso.Ajuda + "\r\n");
+        ini.close();
+        Sistema->Enderecos.clear();
+        Mostra([](TFrmMensagem& j) { j.SpdBtnAjuda->click(); j.BtnOpcao3->click(); }, 16);
+        ASSERT_EQ(Sistema->Enderecos.size(), 1);
+        EXPECT_EQ(Sistema->Enderecos.front().toString(), caso.Endereco);
+    }
 }
 
 TEST_F(Mensagem, EsperaVenceEmQualquerConjuntoDeBotoes)
