@@ -337,10 +337,8 @@ TEST_F(Controladores, AtualizacaoSoDoQueMudou)
     lida->TITULAR = "Bia";
     TRozereroCTR::DefineCamposNaoAtualizarUpdate(*lida, {"TITULAR"});
     ASSERT_TRUE(TModel::UpdateDireto(*lida, true, false, copia.get()));
-    // The logo is not in the copy, so it is written again as it is.
-    const QString script = TModel::RetornaScript();
-    EXPECT_TRUE(script.startsWith("UPDATE ROZERERO SET NOME = 'Novo Nome',LOGOTIPO = x'")) << script.toStdString();
-    EXPECT_TRUE(script.endsWith("' WHERE CODROZERERO = '1';  |#|@|*|"));
+    // The logo is not in the copy, but it is the one read: not written.
+    EXPECT_EQ(TModel::RetornaScript(), "UPDATE ROZERERO SET NOME = 'Novo Nome' WHERE CODROZERERO = '1';  |#|@|*|");
     ASSERT_TRUE(TModel::GravaScriptNoBanco());
     const TResultado linha = Conexao->Consulta("SELECT NOME, BAIRRO, TITULAR FROM ROZERERO");
     EXPECT_EQ(linha.Linhas[0][0].toString(), "Novo Nome");
