@@ -11,6 +11,8 @@ shift
 if [ "$(id -u)" -eq 0 ] && [ -d /var/log/firebird ] && command -v mount > /dev/null \
   && unshare --mount --propagation private true 2>/dev/null; then
   # Each program execs the next: the caller's process id ends as COMMAND's.
+  # The inner shell expands its own "$0" and "$@".
+  # shellcheck disable=SC2016
   exec unshare --mount --propagation private \
     sh -c 'mount --bind "$0" /var/log/firebird || echo "Firebird log not redirected." >&2; exec "$@"' "$pasta" "$@"
 fi

@@ -18,10 +18,10 @@
 set -euo pipefail
 acao=${1:-}
 pasta=${2:-${TAVOR_TESTE_PASTA_SERVIDOR:-}}
-[ -n "$acao" ] && [ -n "$pasta" ] || {
+if [ -z "$acao" ] || [ -z "$pasta" ]; then
   echo "usage: $0 iniciar|parar|remover PASTA (or TAVOR_TESTE_PASTA_SERVIDOR)" >&2
   exit 2
-}
+fi
 pasta=$(realpath -m "$pasta")
 scripts=$(cd "$(dirname "$0")" && pwd)
 instalado=${TAVOR_FIREBIRD_INSTALADO:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
@@ -72,10 +72,10 @@ criar() {
     echo "$pasta is not empty and holds no test server." >&2
     exit 1
   }
-  [ -x "$servidor" ] && [ -d "$instalado/plugins" ] || {
+  if [ ! -x "$servidor" ] || [ ! -d "$instalado/plugins" ]; then
     echo "No Firebird 3 server installed ($servidor, $instalado)." >&2
     exit 1
-  }
+  fi
   mkdir -p "$pasta"
   chmod 0700 "$pasta"
   touch "$marca"

@@ -67,9 +67,10 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
     try {
         dataSet->Open();
     } catch (const Exception& e) {
-        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + p_SQL + "\r\n" + e.Message(),
-                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
-        GravaLog("GetClientDataSet - 3a.ERRO " + e.Message(), "S");
+        // The statement goes to the log, not onto the waiting room's screen.
+        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok,
+                      QString(), QString(), EsperaMensagemMs);
+        RegistraConsultaFalha("GetClientDataSet - 3a.ERRO " + e.Message(), p_SQL);
         if (p_AborarSistema) {
             ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
                           QString(), EsperaMensagemMs);

@@ -1,6 +1,7 @@
 #include "ufrmDMServer.h"
 
 #include "untFirebird.h"
+#include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/Sistema.h"
 
@@ -88,6 +89,15 @@ TResultado TDMServer::ExecutaProvedor(const QString& p_Provedor, const QString& 
     return SQLConnectionServer.Consulta(p_SQL, p_Escrita);
 }
 
+void RegistraConsultaFalha(const QString& p_Erro, const QString& p_SQL)
+{
+    try {
+        GravaLog(p_Erro + "\r\nSQL: " + p_SQL, "S");
+    } catch (const Exception&) {
+        // An unwritable log leaves the message on screen all the same.
+    }
+}
+
 bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
 {
     try {
@@ -96,12 +106,15 @@ bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
         p_CDS.Open();
         return true;
     } catch (const Exception& e) {
-        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message() + "\r\n" + p_CDS.CommandText,
-                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
+        // The statement goes to the log, not onto the waiting room's screen.
+        RegistraConsultaFalha("Open_Dataset - ERRO " + e.Message(), p_CDS.CommandText);
+        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
+                      QString(), EsperaMensagemMs);
         return false;
-    } catch (const std::exception&) {
-        ExibeMensagem(0, "Erro abrir CDS: \r\n" + p_CDS.CommandText, TIconeMensagem::Erro | TBotoesMensagem::Ok,
-                      QString(), QString(), EsperaMensagemMs);
+    } catch (const std::exception& e) {
+        RegistraConsultaFalha("Open_Dataset - ERRO " + QString::fromLocal8Bit(e.what()), p_CDS.CommandText);
+        ExibeMensagem(0, "Erro abrir CDS.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(),
+                      EsperaMensagemMs);
         return false;
     }
 }

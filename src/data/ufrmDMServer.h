@@ -110,3 +110,7 @@ private:
 extern TLocalConnection* gv_LocalConnection;
 
 QString NomeProvedor(TProviderServer p_Provider);
+
+// A query that failed, with its statement, in the log (always written): the
+// messages on screen carry only the database's words.
+void RegistraConsultaFalha(const QString& p_Erro, const QString& p_SQL);

@@ -20,12 +20,13 @@ class TTransacoesBancoDados
 {
 public:
     // Success when every statement ran and the transaction was committed;
-    // otherwise rolled back. A database error is thrown on after the result
-    // has been set (p_Resultado).
+    // otherwise rolled back. A database error (a failed commit too) is thrown
+    // on after the result has been set (p_Resultado).
     static TResultadoScript TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
                                                      bool p_TimmerThread, TResultadoScript* p_Resultado = nullptr);
-    // The same, then each prepared data set's command in order; a failing
-    // data set is swallowed and leaves its own error.
+    // The same, then each prepared data set's command in order; the first
+    // that fails is not thrown: it ends the list with its error, and the
+    // whole is rolled back.
     static TResultadoScript TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection& p_SQLConnnection,
                                                      const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
                                                      bool p_TimmerThread, TResultadoScript* p_Resultado = nullptr);

@@ -229,8 +229,11 @@ void TFrmMensagem::CriaControles()
     Pinta(Panel1, Qt::white);
     ImgMensagem = new QLabel(Panel1);
     ImgMensagem->setObjectName("ImgMensagem");
+    // The speed buttons (SpdBtn*) are clicked, never focused: the focus
+    // order is the memo's, the check box's and the answer buttons'.
     SpdBtnSQL = new QPushButton("SQL", Panel1);
     SpdBtnSQL->setObjectName("SpdBtnSQL");
+    SpdBtnSQL->setFocusPolicy(Qt::NoFocus);
     SpdBtnSQL->hide();
     MmMensagem = new QPlainTextEdit(Panel1);
     MmMensagem->setObjectName("MmMensagem");
@@ -266,6 +269,7 @@ void TFrmMensagem::CriaControles()
         botao->setIcon(style()->standardIcon(p_Icone));
         botao->setToolTip(p_Dica);
         botao->setAutoRaise(true);
+        botao->setFocusPolicy(Qt::NoFocus);
         botao->setGeometry(p_X, 8, 24, 24);
         return botao;
     };
@@ -418,13 +422,15 @@ void TFrmMensagem::FormShow()
     if (const QScreen* tela = screen())
         move(tela->availableGeometry().center() - rect().center());
 
+    // Only a default third button draws the focus (or, when it cannot take
+    // it, the first); with any other default the focus stays where the
+    // window's own order puts it.
     if (FBotaoPadrao == BtnOpcao3) {
-        if (BtnOpcao3->isVisible() && BtnOpcao3->isEnabled())
-            BtnOpcao3->setFocus();
-    } else if (FBotaoPadrao == BtnOpcao2 && BtnOpcao2->isVisible() && BtnOpcao2->isEnabled()) {
-        BtnOpcao2->setFocus();
-    } else if (FBotaoPadrao == BtnOpcao1 && BtnOpcao1->isVisible() && BtnOpcao1->isEnabled()) {
-        BtnOpcao1->setFocus();
+        for (QPushButton* botao : {BtnOpcao3, BtnOpcao1})
+            if (botao->isVisible() && botao->isEnabled()) {
+                botao->setFocus();
+                break;
+            }
     }
     repaint();
 }

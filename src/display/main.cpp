@@ -12,6 +12,8 @@
 #include "support/untDadosSuporte.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -29,10 +31,40 @@ void AvisaInstalacao(const QString& p_Aviso)
     }
 }
 
+constexpr char Uso[] =
+    "Uso: tavor_monitor_senha [--help | --version]\n"
+    "\n"
+    "O painel da sala de espera: mostra em tela cheia a senha chamada, a mesa, as\n"
+    "chamadas anteriores, a data e a hora, lendo o banco de dados indicado no\n"
+    "TAVOR_CLIENTE.INI da pasta de dados (ou ao lado do programa).\n"
+    "\n"
+    "  --help     mostra esta ajuda e termina\n"
+    "  --version  mostra a versão e termina\n";
+
+// --help and --version are answered before anything else: no display server,
+// no window, no data folder, no database.
+std::optional<int> RespondeOpcoes(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view opcao = argv[i];
+        if (opcao == "--help" || opcao == "-h") {
+            std::fputs(Uso, stdout);
+            return 0;
+        }
+        if (opcao == "--version") {
+            std::printf("tavor_monitor_senha %s\n", TAVOR_VERSAO);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> codigo = RespondeOpcoes(argc, argv))
+        return *codigo;
     TAplicacao aplicacao(argc, argv);
     TInstanciaUnica instancia("{TAVORMONIORSENHA0AEEEBCD-2742-4336-82C1-8B8423726F98}");
     if (instancia.AvisaOutraInstancia())

@@ -94,6 +94,12 @@ TLabel* Rotulo(QWidget* p_Pai, const QString& p_Nome, QRect p_Caixa, const QStri
     return rotulo;
 }
 
+// A start-up failure whose message is already on screen.
+class EPartidaJaAvisada : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 } // namespace
 
@@ -128,6 +134,9 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         } catch (const std::exception& e) {
             gvo_Excecoes.ManipulaExcecoes(this, e);
         }
+        // Told already: nothing more is looked up on a database that did not open.
+        if (!DMServer->SQLConnectionServer.Connected())
+            throw EPartidaJaAvisada("sem conexão com o banco de dados " + gv_BancoDados);
         TInfoConexao& info = TInfoConexao::GetInstance();
         info.GetInfoConexao("CLIENTE", "CARTÓRIO MONITOR", false, false);
         setWindowTitle(TituloJanela + info.VersaoSistema);
@@ -136,6 +145,10 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         TInfoEmpresa::GetInstance().GetInfoEmpresa();
     } catch (const ESemArquivoConexao&) {
         TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida); // told already; nothing can connect
+    } catch (const EPartidaJaAvisada& e) {
+        gv_FinalizarSistema = true;
+        FalhaNaPartida(e.Message(), false);
+        return;
     } catch (const EAbort&) {
         // No connection settings (told already): ends with a failure code.
         gv_FinalizarSistema = true;
@@ -174,16 +187,17 @@ void TFrmPrincipal::LimpaTextosDeDesenho()
     LimpaTodosLabelSenha();
 }
 
-void TFrmPrincipal::FalhaNaPartida(const QString& p_Motivo)
+void TFrmPrincipal::FalhaNaPartida(const QString& p_Motivo, bool p_Avisa)
 {
     try {
         GravaLog("Falha ao iniciar a exibição das senhas: " + p_Motivo, "S");
     } catch (const std::exception&) {
         // The message and the restart still come.
     }
-    ExibeMensagem(0, "Não foi possível iniciar a exibição das senhas:\r\n" + p_Motivo
-                         + "\r\n\r\nO sistema será reiniciado.",
-                  TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
+    if (p_Avisa)
+        ExibeMensagem(0, "Não foi possível iniciar a exibição das senhas:\r\n" + p_Motivo
+                             + "\r\n\r\nO sistema será reiniciado.",
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
     if (SinaisEncerramento::Recebido())
         return;
     try {

@@ -120,8 +120,9 @@ private:
     // Blanks the texts the controls were designed with.
     void LimpaTextosDeDesenho();
     // A start-up that could not read its data: logged, told (it closes by
-    // itself) and a restart, so that the display comes back once the fault is gone.
-    void FalhaNaPartida(const QString& p_Motivo);
+    // itself; p_Avisa false: told already) and a restart, so that the display
+    // comes back once the fault is gone.
+    void FalhaNaPartida(const QString& p_Motivo, bool p_Avisa = true);
     void FormActivate();
     void FormResize();
     void Redimensiona();

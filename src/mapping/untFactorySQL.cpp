@@ -98,8 +98,21 @@ QString LiteralBinario(const QByteArray& p_Bytes)
     return literal;
 }
 
-QByteArray BytesDoValor(const QVariant& p_Valor)
+// A picture still the one its bytes were read from or given in.
+const TModel::TOrigemImagem* OrigemIntacta(const TModel& p_Objeto, const QString& p_Coluna, const QVariant& p_Valor)
 {
+    if (p_Valor.typeId() != QMetaType::QImage)
+        return nullptr;
+    const TModel::TOrigemImagem* origem = p_Objeto.OrigemImagem(p_Coluna);
+    return origem && origem->Imagem == p_Valor.value<QImage>() ? origem : nullptr;
+}
+
+// A picture goes in its own bytes while it is unchanged; a picture set
+// from outside has none, and is written as PNG.
+QByteArray BytesDoValor(const TModel& p_Objeto, const QString& p_Coluna, const QVariant& p_Valor)
+{
+    if (const TModel::TOrigemImagem* origem = OrigemIntacta(p_Objeto, p_Coluna, p_Valor))
+        return origem->Bytes;
     if (p_Valor.typeId() == QMetaType::QImage)
         return BytesImagemBlob(p_Valor.value<QImage>());
     return p_Valor.toByteArray();
@@ -120,8 +133,19 @@ QString Literal(const TModel& p_Objeto, const TCampo& p_Campo, const QStringList
     if (p_Campo.TipoCampo() == TFieldType::ftCurrency)
         return LiteralTexto(TextoDoValor(valor).replace(',', '.'));
     if (EhBinario(valor))
-        return LiteralBinario(BytesDoValor(valor));
+        return LiteralBinario(BytesDoValor(p_Objeto, nome, valor));
     return LiteralTexto(TextoDoValor(valor));
+}
+
+// An UPDATE or DELETE with no condition would touch every row of the table.
+bool RecusaSemChave(const TModel& p_Objeto, const QString& p_Condicao)
+{
+    if (!p_Condicao.trimmed().isEmpty())
+        return false;
+    AvisaMapeamento(0, "A tabela " + TFactorySQL::RetornaNomeTabelaObjeto(p_Objeto)
+                           + " não tem chave: a alteração atingiria todos os registros e foi recusada.",
+                    TIconeMensagem::Erro);
+    return true;
 }
 
 void AvisaObrigatorios(QString p_Relatorio)
@@ -203,8 +227,28 @@ bool Grava(const QList<TSQLDataSet*>* p_Lista)
     return gravou;
 }
 
+// A picture from its bytes; a picture property left as it was when they
+// hold none.
+void CarregaImagem(TModel& p_Objeto, const QString& p_Coluna, const QByteArray& p_Bytes)
+{
+    const TImagemBlob imagem = LeImagemBlob(p_Bytes);
+    if (imagem.Situacao == TImagemBlob::TSituacao::Imagem)
+        p_Objeto.DefineValor(p_Coluna, imagem.Imagem);
+    else if (imagem.Situacao == TImagemBlob::TSituacao::Ilegivel) {
+        try {
+            GravaLog("Falha na descompactação do arquivo: " + TFactorySQL::RetornaNomeTabelaObjeto(p_Objeto) + "."
+                         + p_Coluna,
+                     "S");
+        } catch (const Exception&) {
+            // A log that cannot be written must not stop the look-up.
+        }
+        AvisaMapeamento(0, "Falha na descompactação do arquivo", TIconeMensagem::Erro, EsperaMensagemConsulta);
+    }
+}
+
 // Puts a binary column's bytes into its property: a picture for an image
-// property, the bytes for a byte-array property; any other kind is left as it is.
+// property (which also keeps the bytes it came from; none for a null
+// column), the bytes for a byte-array property; any other kind is left as it is.
 void CarregaBinario(TModel& p_Objeto, const TCampo& p_Campo, const QByteArray& p_Bytes)
 {
     const QString nome = p_Campo.Nome();
@@ -215,19 +259,9 @@ void CarregaBinario(TModel& p_Objeto, const TCampo& p_Campo, const QByteArray& p
     }
     if (tipo.id() != QMetaType::QImage)
         return;
-    const TImagemBlob imagem = LeImagemBlob(p_Bytes);
-    if (imagem.Situacao == TImagemBlob::TSituacao::Imagem)
-        p_Objeto.DefineValor(nome, imagem.Imagem);
-    else if (imagem.Situacao == TImagemBlob::TSituacao::Ilegivel) {
-        try {
-            GravaLog("Falha na descompactação do arquivo: " + TFactorySQL::RetornaNomeTabelaObjeto(p_Objeto) + "."
-                         + nome,
-                     "S");
-        } catch (const Exception&) {
-            // A log that cannot be written must not stop the look-up.
-        }
-        AvisaMapeamento(0, "Falha na descompactação do arquivo", TIconeMensagem::Erro, EsperaMensagemConsulta);
-    }
+    if (!p_Bytes.isEmpty())
+        CarregaImagem(p_Objeto, nome, p_Bytes);
+    p_Objeto.GuardaOrigemImagem(nome, {p_Objeto.Valor(nome).value<QImage>(), p_Bytes, true});
 }
 
 double NumeroDoTexto(QString p_Texto)
@@ -259,6 +293,8 @@ void PreencheObjeto(TModel& p_Objeto, const TClientDataSet& p_Dados, const QStri
         if (campo.TipoCampo() == TFieldType::ftTypedBinary) {
             if (!valor.IsNull())
                 CarregaBinario(p_Objeto, campo, valor.AsBytes());
+            else if (tipo.id() == QMetaType::QImage)
+                CarregaBinario(p_Objeto, campo, QByteArray());
             continue;
         }
         const QString texto = valor.AsString();
@@ -349,6 +385,9 @@ bool TFactorySQL::GeraScriptAtualizar(TModel& pObjeto, QString* p_ScriptUpdate, 
         const bool semprescrito = campo.TipoCampo() == TFieldType::ftTime;
         if (pObjetoCopia && !semprescrito && pObjetoCopia->Valor(nome) == valor)
             continue;
+        // Pictures are not in the copy: one read and left alone is not written.
+        if (const TModel::TOrigemImagem* origem = OrigemIntacta(pObjeto, nome, valor); origem && origem->Lida)
+            continue;
         if (!campo.PodeSerNulo() && NaLista(naoNulos, nome))
             relatorio += campo.Titulo() + ", ";
         const QString atribuicao = nome + " = " + Literal(pObjeto, campo, nulos, false) + ",";
@@ -358,8 +397,9 @@ bool TFactorySQL::GeraScriptAtualizar(TModel& pObjeto, QString* p_ScriptUpdate, 
         AvisaObrigatorios(relatorio);
         return false;
     }
-    if (!condicao.isEmpty())
-        condicao += "; ";
+    if (RecusaSemChave(pObjeto, condicao))
+        return false;
+    condicao += "; ";
     atribuicoes += memorandos;
     atribuicoes.chop(1);
     if (!atribuicoes.isEmpty())
@@ -372,10 +412,9 @@ bool TFactorySQL::GeraScriptAtualizar(TModel& pObjeto, QString* p_ScriptUpdate, 
 bool TFactorySQL::GeraScriptExcluir(TModel& pObjeto, QString* p_ScriptDelete, const QString& p_FiltroDelete)
 {
     const QString condicao = p_FiltroDelete.isEmpty() ? CondicaoChave(pObjeto, true, " AND ") : p_FiltroDelete;
-    QString comando = "DELETE FROM " + RetornaNomeTabelaObjeto(pObjeto);
-    if (!condicao.isEmpty())
-        comando += " WHERE " + condicao;
-    Pendente() += comando + "; " + RetornaSeparador();
+    if (RecusaSemChave(pObjeto, condicao))
+        return false;
+    Pendente() += "DELETE FROM " + RetornaNomeTabelaObjeto(pObjeto) + " WHERE " + condicao + "; " + RetornaSeparador();
     if (p_ScriptDelete)
         *p_ScriptDelete = Pendente();
     return true;

@@ -28,6 +28,8 @@ public:
     static bool GeraScriptAtualizar(TModel& pObjeto, QString* p_ScriptUpdate = nullptr,
                                     const TModel* pObjetoCopia = nullptr);
     // p_FiltroDelete: a condition the program writes, or empty for the key.
+    // Both refuse (told, false, nothing appended) an entity without a key
+    // and without such a condition: the statement would touch every row.
     static bool GeraScriptExcluir(TModel& pObjeto, QString* p_ScriptDelete = nullptr,
                                   const QString& p_FiltroDelete = QString());
 

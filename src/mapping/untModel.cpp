@@ -1,5 +1,6 @@
 #include "untModel.h"
 
+#include "untImagemBlob.h"
 #include "data/udmDMClient.h"
 #include "diagnostics/untMensagem.h"
 
@@ -58,6 +59,26 @@ bool TModel::DefineValor(const QString& p_Propriedade, const QVariant& p_Valor)
 QMetaType TModel::TipoPropriedade(const QString& p_Propriedade) const
 {
     return Propriedade(MetaObjeto(), p_Propriedade).metaType();
+}
+
+const TModel::TOrigemImagem* TModel::OrigemImagem(const QString& p_Coluna) const
+{
+    const auto origem = FOrigemImagens.constFind(p_Coluna);
+    return origem == FOrigemImagens.cend() ? nullptr : &*origem;
+}
+
+void TModel::GuardaOrigemImagem(const QString& p_Coluna, TOrigemImagem p_Origem)
+{
+    FOrigemImagens.insert(p_Coluna, std::move(p_Origem));
+}
+
+bool TModel::DefineImagem(const QString& p_Coluna, const QByteArray& p_Bytes)
+{
+    const TImagemBlob imagem = LeImagemBlob(p_Bytes);
+    if (imagem.Situacao != TImagemBlob::TSituacao::Imagem || !DefineValor(p_Coluna, imagem.Imagem))
+        return false;
+    GuardaOrigemImagem(p_Coluna, {imagem.Imagem, p_Bytes, false});
+    return true;
 }
 
 QStringList TModel::ListaNulos() const

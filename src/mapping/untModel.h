@@ -7,6 +7,9 @@
 #include "untAtributos.h"
 #include "diagnostics/untLog.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QMetaType>
@@ -52,6 +55,22 @@ public:
     bool DefineValor(const QString& p_Propriedade, const QVariant& p_Valor);
     // The property's type; an invalid type when there is none.
     QMetaType TipoPropriedade(const QString& p_Propriedade) const;
+    // Where a picture column's picture came from: the bytes it was read from
+    // (Lida) or the bytes a caller gave. While the picture is still this one
+    // it is written in these bytes, and one read and left alone is not
+    // written at all: its format and an undecodable value stay as stored.
+    struct TOrigemImagem
+    {
+        QImage Imagem;
+        QByteArray Bytes;
+        bool Lida = false;
+    };
+    const TOrigemImagem* OrigemImagem(const QString& p_Coluna) const;
+    void GuardaOrigemImagem(const QString& p_Coluna, TOrigemImagem p_Origem);
+    // Gives a picture column a new picture in its own bytes (JPEG, BMP, PNG,
+    // a ZIP archive, ...); false when the bytes hold no picture (nothing changes).
+    bool DefineImagem(const QString& p_Coluna, const QByteArray& p_Bytes);
+
     // The null, missing-required and do-not-update lists (empty when the
     // class has no such list).
     QStringList ListaNulos() const;
@@ -124,6 +143,9 @@ protected:
     // A query through the client module's gateway; nullptr after the
     // gateway has shown why it failed.
     static std::unique_ptr<TClientDataSet> AbreConsulta(const QString& p_SQL);
+
+private:
+    QHash<QString, TOrigemImagem> FOrigemImagens;
 };
 
 // What an entity class inherits: its description, its properties and its

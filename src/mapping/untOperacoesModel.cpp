@@ -33,10 +33,9 @@ bool TModel::Atualizar(TModel& p_Objeto, const TModel* p_ObjetoCopia, bool p_Usa
 
 bool TModel::Excluir(TModel& p_Objeto, bool p_UsaJSON, const QString& p_FiltroDelete)
 {
-    const bool pode = p_Objeto.PodeGravar(TOperacaoGravacao::Excluir);
-    if (pode && !p_UsaJSON)
-        TFactorySQL::GeraScriptExcluir(p_Objeto, nullptr, p_FiltroDelete);
-    return pode;
+    if (!p_Objeto.PodeGravar(TOperacaoGravacao::Excluir))
+        return false;
+    return p_UsaJSON || TFactorySQL::GeraScriptExcluir(p_Objeto, nullptr, p_FiltroDelete);
 }
 
 void TModel::AdicionaScript(const QString& p_Script)

@@ -63,9 +63,11 @@ bool TRozereroCTR::PodeGravar(TOperacaoGravacao p_Operacao)
         *texto = texto->trimmed();
     TELEFONE = AlinhaDireita(TELEFONE, 9);
     FAX = AlinhaDireita(FAX, 9);
-    QString serventia = CODSERVENTIA;
-    if (!ValidaCNPJ(CNPJ, true) || !ValidaCPF(CPFTITULAR, true) || !ValidaCodigoServentia(serventia, true))
+    if (!ValidaCNPJ(CNPJ, true) || !ValidaCPF(CPFTITULAR, true) || !ValidaCodigoServentia(CODSERVENTIA, true))
         return false;
+    // Stored as checked: the written form would be cut to the column's size.
+    CNPJ = NumeroCNPJ(CNPJ);
+    CPFTITULAR = NumeroCPF(CPFTITULAR);
 
     LISTA_NULOS.clear();
     LISTA_NAO_NULOS.clear();

@@ -89,9 +89,19 @@ bool UFConfereCodigoIBGE(const QString& p_UF, const QString& p_Codigo)
     return p_Codigo == CodigoIBGEdaUF(p_UF);
 }
 
+QString NumeroCNPJ(const QString& p_CNPJ)
+{
+    return SemMarcas(SemBrancos(p_CNPJ), 18, {{2, '.'}, {6, '.'}, {10, '/'}, {15, '-'}});
+}
+
+QString NumeroCPF(const QString& p_CPF)
+{
+    return SemMarcas(SemBrancos(p_CPF), 14, {{3, '.'}, {7, '.'}, {11, '-'}});
+}
+
 bool ValidaCNPJ(const QString& p_CNPJ, bool p_MostraMensagem)
 {
-    const QString numero = SemMarcas(SemBrancos(p_CNPJ), 18, {{2, '.'}, {6, '.'}, {10, '/'}, {15, '-'}});
+    const QString numero = NumeroCNPJ(p_CNPJ);
     bool valido = NumeroConfere(numero, 14);
     if (valido) {
         const int primeiro = DigitoModulo11(numero, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
@@ -105,7 +115,7 @@ bool ValidaCNPJ(const QString& p_CNPJ, bool p_MostraMensagem)
 
 bool ValidaCPF(const QString& p_CPF, bool p_MostraMensagem)
 {
-    const QString numero = SemMarcas(SemBrancos(p_CPF), 14, {{3, '.'}, {7, '.'}, {11, '-'}});
+    const QString numero = NumeroCPF(p_CPF);
     bool valido = NumeroConfere(numero, 11);
     if (valido) {
         const int primeiro = DigitoModulo11(numero, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2});

@@ -16,6 +16,10 @@ bool UFConfereCodigoIBGE(const QString& p_UF, const QString& p_Codigo);
 bool ValidaCNPJ(const QString& p_CNPJ, bool p_MostraMensagem);
 // With or without the marks 999.999.999-99, blanks anywhere.
 bool ValidaCPF(const QString& p_CPF, bool p_MostraMensagem);
+// The number the two checks above look at: without blanks and without the
+// marks of its written form; what the columns store.
+QString NumeroCNPJ(const QString& p_CNPJ);
+QString NumeroCPF(const QString& p_CPF);
 // Leaves the code trimmed and without blanks; empty or six characters pass.
 bool ValidaCodigoServentia(QString& p_Codigo, bool p_MostraMensagem);
 // Leaves the code without blanks; "989999999" for a country other than

@@ -13,7 +13,8 @@ TEST(CargaMesas, SeisMesasNumaFilaSoSemFalhasNemSenhaRepetida)
     TConfiguracaoCarga configuracao;
     configuracao.Programa = BancoTeste::InstalaPrograma(pasta.path(), "tavor_mesa");
     configuracao.Ambiente = BancoTeste::AmbientePrograma();
-    configuracao.Terminais = {"MESA01", "MESA02", "MESA03", "MESA04", "MESA05", "MESA06"};
+    // A name with a quote, as desks may be named: the set-up stores it as it is.
+    configuracao.Terminais = {"MESA01", "MESA02", "MESA03", "MESA04", "MESA05", "MESA D'AGUA"};
     configuracao.Duracao = std::chrono::seconds(10);
     const QString banco = BancoTeste::CriaBanco(pasta.path());
     ASSERT_TRUE(TCargaMesas::EscreveConexao(pasta.path(), banco));

@@ -68,7 +68,8 @@ TEST_F(Mesa, FluxoDeUmaSenha)
     // A second desk cannot take the same ticket.
     r = Roda({"chamar", "MESA'02", "2"});
     EXPECT_EQ(r.Codigo, 1);
-    EXPECT_TRUE(r.Erros.contains("it was called at MESA01")) << r.Erros.toStdString();
+    EXPECT_TRUE(r.Erros.contains("a senha F-2 Preferencial não está aguardando: foi chamada em MESA01"))
+        << r.Erros.toStdString();
     r = Roda({"chamar", "MESA'02"});
     EXPECT_EQ(r.Saida, "Chamada: F-1  (chave 1) no terminal MESA'02\n");
     EXPECT_EQ(Roda({"ultima", "MESA01"}).Saida, "F-2 Preferencial\n");
@@ -79,37 +80,44 @@ TEST_F(Mesa, FluxoDeUmaSenha)
     // A finished ticket cannot be attended again; nothing changes.
     r = Roda({"atender", "2", "MESA01"});
     EXPECT_EQ(r.Codigo, 1);
-    EXPECT_TRUE(r.Erros.contains("cannot be attended from status F"));
+    EXPECT_TRUE(r.Erros.contains("não pode ser atendida na situação F")) << r.Erros.toStdString();
     EXPECT_EQ(Roda({"ausente", "1", "MESA'02"}).Codigo, 0);
     EXPECT_EQ(Roda({"liberar", "1"}).Codigo, 0);
     EXPECT_EQ(Roda({"status", "1"}).Saida, "F-1: A\n");
     EXPECT_EQ(Roda({"excluir", "1"}).Saida, "Excluída: F-1\n");
     r = Roda({"chamar", "MESA01"});
     EXPECT_EQ(r.Codigo, 1);
-    EXPECT_TRUE(r.Erros.contains("no ticket is waiting for MESA01"));
+    EXPECT_TRUE(r.Erros.contains("nenhuma senha aguardando para MESA01")) << r.Erros.toStdString();
 }
 
 TEST_F(Mesa, ErrosComMensagemClara)
 {
-    struct Caso { QStringList argumentos; int codigo; const char* erro; };
+    // Each says what went wrong, in Portuguese, on the stream it belongs to.
+    struct Caso { QStringList argumentos; int codigo; const char* erro; const char* saida; };
     const Caso casos[] = {
-        {{"chamar", "NAO'EXISTE"}, 1, "unknown terminal 'NAO'EXISTE'"},
-        {{"status", "77"}, 1, "there is no ticket with key 77"},
-        {{"status", "abc"}, 1, "'abc' is not a ticket key"},
-        {{"emitir", "Z"}, 1, "there is no ticket type 'Z'"},
-        {{"emitir", "F", "--outra"}, 1, "unknown option '--outra'"},
-        {{"chamar"}, 2, "wrong arguments"},
-        {{"voar"}, 2, "unknown command 'voar'"},
-        {{}, 2, ""},
+        {{"chamar", "NAO'EXISTE"}, 1, "tavor_mesa: terminal desconhecido 'NAO'EXISTE'\n", ""},
+        {{"status", "77"}, 1, "tavor_mesa: não há senha com a chave 77\n", ""},
+        {{"chamar", "MESA01", "77"}, 1, "tavor_mesa: não há senha com a chave 77\n", ""},
+        {{"status", "abc"}, 1, "tavor_mesa: 'abc' não é uma chave de senha\n", ""},
+        {{"emitir", "Z"}, 1, "tavor_mesa: não há tipo de senha 'Z'\n", ""},
+        {{"emitir", "F", "--outra"}, 1, "tavor_mesa: opção desconhecida '--outra'\n", ""},
+        {{"chamar"}, 2, "tavor_mesa: argumentos errados\n\nUso: chamar TERMINAL [CHAVE]\n", ""},
+        {{"voar"}, 2, "tavor_mesa: comando desconhecido 'voar'\n\ntavor_mesa: as mesas", ""},
+        {{}, 2, "", "tavor_mesa: as mesas de atendimento na fila de senhas.\n\nUso: tavor_mesa COMANDO"},
+    };
+    // Empty: nothing at all on that stream.
+    const auto comeca = [](const QString& p_Texto, const char* p_Inicio) {
+        return *p_Inicio ? p_Texto.startsWith(QString::fromUtf8(p_Inicio)) : p_Texto.isEmpty();
     };
     for (const Caso& c : casos) {
         const auto r = Roda(c.argumentos);
         EXPECT_EQ(r.Codigo, c.codigo) << c.argumentos.join(' ').toStdString();
-        EXPECT_TRUE(r.Erros.contains(c.erro)) << r.Erros.toStdString();
+        EXPECT_TRUE(comeca(r.Erros, c.erro)) << c.argumentos.join(' ').toStdString() << ": " << r.Erros.toStdString();
+        EXPECT_TRUE(comeca(r.Saida, c.saida)) << c.argumentos.join(' ').toStdString() << ": " << r.Saida.toStdString();
     }
     const auto ajuda = Roda({"atender", "--help"});
     EXPECT_EQ(ajuda.Codigo, 0);
-    EXPECT_TRUE(ajuda.Saida.startsWith("atender CHAVE TERMINAL"));
+    EXPECT_EQ(ajuda.Saida, QString("atender CHAVE TERMINAL\n  O cliente chegou: a senha está em atendimento.\n"));
     // Unreachable database.
     BancoTeste::EscreveConexao(Pasta.path(), "", Pasta.filePath("SUMIU.FDB"));
     const auto r = Roda({"listar", "MESA01"});
@@ -129,10 +137,10 @@ TEST_F(Mesa, ChamadaComChaveRecusadaDeixaASenhaNaFila)
                                 BancoTeste::InsereSenha(51, "F", 2, 0, "A", "")});
     struct Caso { QString terminal; QString chave; QString erro; };
     const Caso recusas[] = {
-        {"MESA01", "7", "terminal MESA01 does not serve tickets of type E: ticket E-1 cannot be called there"},
-        {"MESA'02", "50", "ticket F-1 is of " + QDate::currentDate().addDays(-1).toString("dd/MM/yyyy")
-                              + ", not of today"},
-        {"MESA'02", "51", "terminal MESA'02 calls normal tickets only"},
+        {"MESA01", "7", "o terminal MESA01 não atende senhas do tipo E: a senha E-1 não pode ser chamada nele"},
+        {"MESA'02", "50", "a senha F-1 é de " + QDate::currentDate().addDays(-1).toString("dd/MM/yyyy")
+                              + ", não de hoje"},
+        {"MESA'02", "51", "o terminal MESA'02 chama só senhas normais"},
     };
     for (const Caso& c : recusas) {
         const auto r = Roda({"chamar", c.terminal, c.chave});
@@ -145,4 +153,19 @@ TEST_F(Mesa, ChamadaComChaveRecusadaDeixaASenhaNaFila)
     // The same tickets at desks that may call them.
     EXPECT_EQ(Roda({"chamar", "MESA'02", "7"}).Saida, "Chamada: E-1  (chave 7) no terminal MESA'02\n");
     EXPECT_EQ(Roda({"chamar", "MESA01", "51"}).Saida, "Chamada: F-2 Preferencial  (chave 51) no terminal MESA01\n");
+}
+
+TEST_F(Mesa, SenhaExcluidaDuranteAChamadaERecusada)
+{
+    // Another desk deletes the ticket at the moment this one claims it: the
+    // claim finds no row, and neither does the look-up of who has it.
+    BancoTeste::TConexao conexao(Banco);
+    conexao.Executa(QStringList{BancoTeste::InsereSenha(9, "F", 4, 1, "A", ""),
+                                "CREATE TRIGGER OUTRA_MESA_EXCLUI FOR ATEND_SENHA AFTER UPDATE AS BEGIN "
+                                "DELETE FROM ATEND_SENHA WHERE CODATEND_SENHA = NEW.CODATEND_SENHA; END"});
+    const auto r = Roda({"chamar", "MESA01", "9"});
+    EXPECT_EQ(r.Codigo, 1);
+    EXPECT_EQ(r.Saida, "");
+    EXPECT_EQ(r.Erros, QString("tavor_mesa: a senha F-4 foi excluída por outra mesa\n"));
+    EXPECT_TRUE(conexao.Consulta("SELECT 1 FROM ATEND_SENHA").Linhas.empty());
 }

@@ -18,7 +18,13 @@ TSistemaTeste::~TSistemaTeste()
 QDateTime TSistemaTeste::Agora()
 {
     std::lock_guard trava(Trava);
-    return AgoraFixo.isValid() ? AgoraFixo : QDateTime::currentDateTime();
+    return FAgoraFixo.isValid() ? FAgoraFixo : QDateTime::currentDateTime();
+}
+
+void TSistemaTeste::DefineAgora(const QDateTime& p_Agora)
+{
+    std::lock_guard trava(Trava);
+    FAgoraFixo = p_Agora;
 }
 
 void TSistemaTeste::Dorme(int p_Milissegundos)

@@ -49,8 +49,9 @@ public:
 
     // Waits are divided by this (1 keeps them whole).
     std::atomic<int> DivisorEspera{20};
-    // A fixed clock when valid.
-    QDateTime AgoraFixo;
+    // A fixed clock when valid (an invalid one: the real clock). Set under the
+    // lock that Agora reads it with: other threads read the clock meanwhile.
+    void DefineAgora(const QDateTime& p_Agora);
     // What the program sees of network time, and whether setting the clock works.
     std::atomic<bool> RelogioPelaRede{false};
     std::atomic<bool> AceitaRelogio{true};
@@ -75,6 +76,7 @@ public:
 
 private:
     QString FPasta;
+    QDateTime FAgoraFixo;
 };
 
 // Installs a TSistemaTeste for one test and restores the real services after.

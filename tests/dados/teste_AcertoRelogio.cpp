@@ -58,7 +58,7 @@ TEST_F(AcertoRelogio, SoAcertaForaDaToleranciaSemRedeComAFracao)
         {3600000, true, true, false, "diferença +3600,000 s: mantido: sincronizado pela rede (NTP)"},
         {5000, false, false, true, "diferença +5,000 s: não acertado: o sistema não permitiu mudar o relógio"},
     };
-    (*Sistema)->AgoraFixo = Estacao;
+    (*Sistema)->DefineAgora(Estacao);
     for (const auto& c : casos) {
         (*Sistema)->Relogios.clear();
         (*Sistema)->RelogioPelaRede = c.PelaRede;
@@ -80,7 +80,7 @@ TEST_F(AcertoRelogio, SoAcertaForaDaToleranciaSemRedeComAFracao)
 
 TEST_F(AcertoRelogio, LogQueNaoSeGravaNaoImpedeOAcerto)
 {
-    (*Sistema)->AgoraFixo = Estacao;
+    (*Sistema)->DefineAgora(Estacao);
     // A file where the log folder should be: the log cannot be written.
     QFile bloqueio(QDir(Pasta.path()).filePath("LOG"));
     ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));

@@ -250,8 +250,10 @@ TEST_F(EventosChamada, ParaSemEsperarAPausaEntreTentativas)
 {
     Escuta({200ms, 60s, 60s});
     BancoTeste::Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", Banco});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Eventos->Registrado(); }, 20000));
-    QTest::qWait(300); // the first attach again failed: a minute's pause began
+    // The loss is in the log: the listener is in its cycle of attaching
+    // again and pausing a minute after each failure.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return LinhasDoLog("Avisos de chamada do banco indisponíveis") == 1; }, 20000));
     auto parada = std::async(std::launch::async, [this] { Eventos->Para(); });
     EXPECT_EQ(parada.wait_for(10s), std::future_status::ready);
     parada.wait();

@@ -107,11 +107,14 @@ TEST_F(Consulta, FalhaMostraRegistraENaoDevolveNada)
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].Numero, 0);
     EXPECT_EQ(mensagens[0].Tipo.Valor(), 16);
-    EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro ao abrir consulta:\r\n" + sql + "\r\n"));
+    // The database's words on screen; the statement only in the log.
+    EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro ao abrir consulta:\r\n")) << mensagens[0].Texto.toStdString();
     EXPECT_TRUE(mensagens[0].Texto.contains("NAO_EXISTE")) << mensagens[0].Texto.toStdString();
+    EXPECT_FALSE(mensagens[0].Texto.contains(sql)) << mensagens[0].Texto.toStdString();
     // The error line is written even with the log switch off.
     EXPECT_EQ(TInfoConexao::GetInstance().LogAtivo, "N");
     EXPECT_TRUE(Log().contains("  GetClientDataSet - 3a.ERRO ")) << Log().toStdString();
+    EXPECT_TRUE(Log().contains("SQL: " + sql)) << Log().toStdString();
     EXPECT_FALSE(Log().contains("GetClientDataSet - 1.In"));
     EXPECT_FALSE(DMServer->DataSet("SQLDSConsultaPadrao").Active);
 
@@ -170,5 +173,7 @@ TEST_F(Consulta, OpenDataset)
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro ocorrido:\r\n"));
-    EXPECT_TRUE(mensagens[0].Texto.endsWith("\r\n" + dados.CommandText));
+    EXPECT_TRUE(mensagens[0].Texto.contains("TABELA_AUSENTE")) << mensagens[0].Texto.toStdString();
+    EXPECT_FALSE(mensagens[0].Texto.contains(dados.CommandText)) << "no SQL on the screen";
+    EXPECT_TRUE(Log().contains("SQL: " + dados.CommandText)) << Log().toStdString();
 }

@@ -62,12 +62,43 @@ TEST_F(OperacoesServidor, ScriptComDataSetsPreparados)
     const TResultadoScript falhou =
         DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim}, false);
     EXPECT_FALSE(falhou.Sucesso);
-    EXPECT_EQ(falhou.Erro, "Erro ao processar SQLDataSet: " + ruim.CommandText + "\r\n");
+    EXPECT_TRUE(falhou.Erro.startsWith("Erro ao processar SQLDataSet: " + ruim.CommandText + "\r\n"));
+    EXPECT_TRUE(falhou.Erro.contains("TABELA_QUE_NAO_EXISTE")) << falhou.Erro.toStdString(); // the server's words
+    EXPECT_EQ(Contagem("FERIADO"), 0);
+    // A later data set that runs does not turn an earlier failure into a success.
+    const TResultadoScript depois =
+        DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim, &bom}, false);
+    EXPECT_FALSE(depois.Sucesso);
+    EXPECT_TRUE(depois.Erro.startsWith("Erro ao processar SQLDataSet: " + ruim.CommandText));
     EXPECT_EQ(Contagem("FERIADO"), 0);
     EXPECT_TRUE(
-        DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&ruim, &bom}, false));
+        DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-11-02')", {&bom}, false));
     EXPECT_EQ(Contagem("FERIADO"), 2);
     EXPECT_TRUE(MensagensRecebidas().empty()); // the second form shows nothing
+}
+
+TEST_F(OperacoesServidor, ConfirmacaoRecusadaDizOMotivoDoServidor)
+{
+    // The server refuses the commit itself, after every statement ran.
+    Conexao->Executa(QStringList{
+        "CREATE EXCEPTION RECUSA_CONFIRMACAO 'commit recusado pelo servidor'", "CREATE TABLE RECUSA (N INTEGER)",
+        "CREATE TRIGGER RECUSA_NA_CONFIRMACAO ON TRANSACTION COMMIT AS BEGIN "
+        "IF (EXISTS(SELECT 1 FROM RECUSA)) THEN EXCEPTION RECUSA_CONFIRMACAO; END"});
+    // An attachment learns the database's triggers when it is made.
+    DMServer->SQLConnectionServer.Close();
+    DMServer->SQLConnectionServer.Open();
+    const QString s = RetornaSeparador();
+    const QString script = "INSERT INTO FERIADO (DATA) VALUES ('2026-12-25')" + s + "INSERT INTO RECUSA VALUES (1)" + s;
+    EXPECT_THROW(DMServer->DMS_ExecutaScriptNoBanco(script, true), EDatabaseError);
+    ASSERT_EQ(MensagensRecebidas().size(), 1u);
+    const QString texto = MensagensRecebidas()[0].Texto;
+    EXPECT_TRUE(texto.startsWith("Erro inesperado ao executar Script no banco.\r\nErro ao confirmar Script no banco "
+                                 "de dados.\r\n")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("commit recusado pelo servidor")) << texto.toStdString();
+    EXPECT_EQ(Contagem("FERIADO"), 0);
+    EXPECT_EQ(Contagem("RECUSA"), 0);
+    // The connection goes on working.
+    EXPECT_TRUE(DMServer->DMS_ExecutaScriptNoBanco("INSERT INTO FERIADO (DATA) VALUES ('2026-12-25')" + s, true));
 }
 
 TEST_F(OperacoesServidor, Generator)
@@ -106,13 +137,13 @@ TEST_F(OperacoesServidor, ConfiguracaoEVersao)
 TEST_F(OperacoesServidor, DataDoServidorAcertaORelogio)
 {
     // A workstation an hour behind is set to the server's time.
-    (*Sistema)->AgoraFixo = QDateTime::currentDateTime().addSecs(-3600);
+    (*Sistema)->DefineAgora(QDateTime::currentDateTime().addSecs(-3600));
     const std::optional<QDate> data = DMClient->RetornaData_Servidor(true);
     EXPECT_EQ(data, QDate::currentDate());
     ASSERT_EQ((*Sistema)->Relogios.size(), 1);
     EXPECT_LT(std::abs((*Sistema)->Relogios.front().msecsTo(QDateTime::currentDateTime())), 5000);
     // In step with the server, it is left alone.
-    (*Sistema)->AgoraFixo = QDateTime();
+    (*Sistema)->DefineAgora(QDateTime());
     DMClient->RetornaData_Servidor(true);
     EXPECT_EQ((*Sistema)->Relogios.size(), 1);
     // With the database gone there is no date and the clock is left alone.

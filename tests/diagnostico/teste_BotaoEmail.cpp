@@ -2,6 +2,7 @@
 // SMTP server: the comment box, the screenshot and its archive, the body, the
 // status window, and what a failure leaves behind.
 #include "ServidorSMTP.h"
+#include "comum/PastaScriptsTeste.h"
 #include "comum/SistemaTeste.h"
 #include "data/untInfoConexao.h"
 #include "mapping/untInfoEmpresa.h"
@@ -121,9 +122,9 @@ protected:
     {
         ASSERT_TRUE(Pasta.isValid());
         Anterior = QDir::currentPath();
-        QDir::setCurrent(Pasta.path()); // where a restart script would go
+        QDir::setCurrent(Pasta.path()); // the program's folder, where nothing may be left behind
         gv_ReiniciarSistema = true;
-        Sistema->AgoraFixo = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
+        Sistema->DefineAgora(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)));
         TInfoConexao::Reinicia();
         TInfoConexao::GetInstance().NomeModulo = "CARTÓRIO MONITOR";
         TInfoEmpresa& empresa = TInfoEmpresa::GetInstance();
@@ -203,6 +204,7 @@ protected:
         return texto;
     }
 
+    TPastaScripts Privada; // where a restart script would be written
     QTemporaryDir Pasta;
     TSistemaInstalado Sistema{Pasta.path()};
     QString Anterior;
@@ -378,7 +380,7 @@ TEST_F(BotaoEmail, FalhasMostramOErroNaoDeixamArquivosENaoReiniciam)
         EXPECT_EQ(resultado.Classificacao, TCasoExcecao::Nenhum);
         EXPECT_FALSE(resultado.Reinicio);
         EXPECT_EQ(resultado.Resposta, 1);
-        EXPECT_FALSE(QDir(Pasta.path()).entryList({"*.sh"}).size() > 0);
+        EXPECT_TRUE(Privada.Scripts().isEmpty()) << Privada.Scripts().join(' ').toStdString();
         if (servidor) {
             EXPECT_TRUE(servidor->Mensagens().isEmpty());
             EXPECT_EQ(servidor->Autenticacoes().join('\n'), c.autenticacao);

@@ -66,14 +66,14 @@ protected:
 
 TEST_F(Log, LinhaComHoraDoisBrancosECRLF)
 {
-    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(14, 3, 27));
+    Sistema->DefineAgora(QDateTime(QDate(2026, 3, 7), QTime(14, 3, 27)));
     GravaLog("primeira", "S");
     GravaLog("Conexão Não Remota", "S");
     GravaLog("Aviso: SISTEMA FINALIZADO", "S");
     EXPECT_EQ(Le(Arquivo("07032026")),
               "14:03:27  primeira\r\n14:03:27  Conex\xE3o N\xE3o Remota\r\n14:03:27  Aviso: SISTEMA FINALIZADO\r\n   \r\n");
     // A new day starts a new file.
-    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 8), QTime(0, 0, 1));
+    Sistema->DefineAgora(QDateTime(QDate(2026, 3, 8), QTime(0, 0, 1)));
     GravaLog("outro dia", "S");
     EXPECT_EQ(Le(Arquivo("08032026")), "00:00:01  outro dia\r\n");
 }
@@ -102,7 +102,7 @@ TEST_F(Log, PastaQueNaoPodeSerCriadaNaoParaOProgramaEDizOnde)
 
     // The folder can be made again: the count comes first, then the line.
     ASSERT_TRUE(QFile::remove(Pasta.filePath("LOG")));
-    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(9, 0, 0));
+    Sistema->DefineAgora(QDateTime(QDate(2026, 3, 7), QTime(9, 0, 0)));
     GravaLog("linha 3", "S");
     EXPECT_EQ(LinhasLogPerdidas(), 0);
     const QByteArray log = Le(Arquivo("07032026"));
@@ -115,7 +115,7 @@ TEST_F(Log, DiscoCheioEDetectadoContadoEInformadoQuandoHaEspaco)
 {
     // The kernel's always-full device stands for a disk without room: the
     // write is taken into the buffer and fails when it is written out.
-    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(10, 0, 0));
+    Sistema->DefineAgora(QDateTime(QDate(2026, 3, 7), QTime(10, 0, 0)));
     ASSERT_TRUE(QDir().mkpath(Pasta.filePath("LOG")));
     ASSERT_TRUE(QFile::link("/dev/full", Arquivo("07032026")));
     TSaidaDeErro saida;
@@ -125,7 +125,7 @@ TEST_F(Log, DiscoCheioEDetectadoContadoEInformadoQuandoHaEspaco)
     EXPECT_TRUE(saida.Texto().contains(Arquivo("07032026"))) << saida.Texto().toStdString();
 
     ASSERT_TRUE(QFile::remove(Arquivo("07032026")));
-    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(10, 5, 0));
+    Sistema->DefineAgora(QDateTime(QDate(2026, 3, 7), QTime(10, 5, 0)));
     GravaLog("com espaço", "S");
     EXPECT_EQ(Le(Arquivo("07032026")),
               QByteArray("10:05:00  3 linha(s) do log n\xE3o gravada(s) desde 10:00:00: ")
@@ -135,7 +135,7 @@ TEST_F(Log, DiscoCheioEDetectadoContadoEInformadoQuandoHaEspaco)
 
 TEST_F(Log, DuasThreadsNaoPerdemNemMisturamLinhas)
 {
-    Sistema->AgoraFixo = QDateTime(QDate(2026, 3, 7), QTime(10, 0));
+    Sistema->DefineAgora(QDateTime(QDate(2026, 3, 7), QTime(10, 0)));
     auto escreve = [](QChar p_Letra) {
         for (int i = 0; i < 1000; ++i)
             GravaLog(QString(40, p_Letra) + QString::number(i), "S");

@@ -67,16 +67,20 @@ TEST_F(Mensagem, BotoesERespostasDeCadaTipo)
     };
     for (const Caso& c : casos) {
         QString vistas, padrao;
+        bool focoNoPadrao = false;
         const int resposta = Mostra(
             [&](TFrmMensagem& j) {
                 vistas = Legendas(j);
                 padrao = j.BotaoPadrao() ? j.BotaoPadrao()->objectName() : "";
+                focoNoPadrao = j.BotaoPadrao() && j.focusWidget() == j.BotaoPadrao();
                 QPushButton* botoes[] = {j.BtnOpcao1, j.BtnOpcao2, j.BtnOpcao3};
                 botoes[c.clique - 1]->click();
             },
             c.tipo, "Texto", 0, QString(), {}, c.padrao);
         EXPECT_EQ(vistas, c.legendas) << c.tipo;
         EXPECT_EQ(padrao, c.botaoPadrao) << c.tipo;
+        // Only a default third button is given the focus.
+        EXPECT_EQ(focoNoPadrao, padrao == "BtnOpcao3") << c.tipo << " " << c.padrao;
         EXPECT_EQ(resposta, c.resposta) << c.tipo;
     }
 }

@@ -127,6 +127,27 @@ TEST_F(JanelaPrincipal, SemArquivoDeConexaoAvisaEEncerra)
     EXPECT_EQ(MensagensRecebidas()[0].Tipo, TIconeMensagem::Erro | TBotoesMensagem::Ok);
 }
 
+TEST_F(JanelaPrincipal, BancoQueNaoAbreNaPartidaDaUmaMensagemEUmReinicio)
+{
+    // The database file is gone: one message, nothing else looked up, no SQL
+    // on the screen (the log keeps what failed), and the restart.
+    QFile::remove(Banco);
+    (*Sistema)->ProcessosFalsos = {{(*Sistema)->IdFalso, (*Sistema)->CaminhoExecutavel()}};
+    try {
+        TFrmPrincipal janela;
+        ADD_FAILURE() << "the window must end for its new copy";
+    } catch (const TEncerramentoTeste&) {
+    }
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u) << mensagens.back().Texto.toStdString();
+    EXPECT_TRUE(mensagens[0].Texto.startsWith("Não foi possível criar uma conexão com o Firebird"))
+        << mensagens[0].Texto.toStdString();
+    EXPECT_GT(mensagens[0].TempoEspera, 0);
+    EXPECT_EQ((*Sistema)->Iniciados.size(), 1) << (*Sistema)->Iniciados.join('\n').toStdString(); // the restart script
+    EXPECT_TRUE(Log().contains("Falha ao iniciar a exibição das senhas: ")) << Log().toStdString();
+    EXPECT_FALSE(Log().contains("FROM CIDADE")) << "the company record was looked up";
+}
+
 TEST_F(JanelaPrincipal, UmSoPollerAposAtivacoesEConfiguracoes)
 {
     AbreJanela();

@@ -1,5 +1,7 @@
 #include "comum/AmbienteJanela.h"
 
+#include <algorithm>
+
 namespace {
 
 // What the window shows after one display update.
@@ -60,9 +62,10 @@ TEST_F(Poller, DuasSenhasAlternamComSomEHistorico)
     AbreJanela();
     const auto quadros = Grava(6);
     // Skip to the first A so that the pattern is A, B, A, B...
-    size_t inicio = 0;
-    while (quadros[inicio].Senha != "A-7")
-        ++inicio;
+    const auto primeiroA =
+        std::find_if(quadros.begin(), quadros.end(), [](const TQuadro& p_Quadro) { return p_Quadro.Senha == "A-7"; });
+    ASSERT_NE(primeiroA, quadros.end()) << "A-7 never shown";
+    const size_t inicio = size_t(primeiroA - quadros.begin());
     ASSERT_LE(inicio + 4, quadros.size());
     const TQuadro& a = quadros[inicio + 2];
     const TQuadro& b = quadros[inicio + 3];

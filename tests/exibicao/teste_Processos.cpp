@@ -142,3 +142,40 @@ TEST(Processos, OutroProgramaUsaOBancoEnquantoAExibicaoRoda)
     EXPECT_EQ(exibicao.state(), QProcess::Running);
     Encerra(exibicao);
 }
+
+TEST(OpcoesDaLinhaDeComando, AjudaEVersaoSemTelaNemBanco)
+{
+    // No display server at all: the answer comes before anything needs one.
+    TPastaScripts privada;
+    QTemporaryDir pasta;
+    const QString programa = BancoTeste::InstalaPrograma(pasta.path(), "tavor_monitor_senha");
+    BancoTeste::EscreveConexao(pasta.path(), "", pasta.filePath("NAO_EXISTE.FDB"));
+    const QStringList antes = QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
+    for (const char* variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        ambiente.remove(variavel);
+    const struct
+    {
+        const char* Opcao;
+        QString Saida;
+    } casos[] = {
+        {"--version", QString("tavor_monitor_senha %1\n").arg(TAVOR_VERSAO)},
+        {"--help", "Uso: tavor_monitor_senha [--help | --version]\n"},
+        {"-h", "Uso: tavor_monitor_senha [--help | --version]\n"},
+    };
+    for (const auto& caso : casos) {
+        QProcess processo;
+        processo.setProcessEnvironment(ambiente);
+        processo.setWorkingDirectory(pasta.path());
+        processo.start(programa, {caso.Opcao});
+        ASSERT_TRUE(processo.waitForFinished(10000)) << caso.Opcao;
+        EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit) << caso.Opcao;
+        EXPECT_EQ(processo.exitCode(), 0) << caso.Opcao;
+        const QString saida = QString::fromUtf8(processo.readAllStandardOutput());
+        EXPECT_TRUE(saida.startsWith(caso.Saida)) << caso.Opcao << ": " << saida.toStdString();
+        EXPECT_EQ(processo.readAllStandardError(), "") << caso.Opcao;
+    }
+    // Nothing was prepared: no log, no data folder, no single-instance socket.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), antes);
+    EXPECT_TRUE(QDir(privada.Pasta.path()).isEmpty());
+}

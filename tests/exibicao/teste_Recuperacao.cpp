@@ -341,6 +341,27 @@ TEST(SaidaDaPartida, SemArquivoDeConexaoTerminaComFalha)
     EXPECT_TRUE(exibicao.Privada.Scripts().isEmpty());
 }
 
+TEST(SaidaDaPartida, ParametrosIlegiveisEncerramDeFato)
+{
+    // The office parameters cannot be read: "O Sistema será finalizado." is
+    // told, and the process does end, with a failure code for the session and
+    // no copy of its own started.
+    TExibicaoReal exibicao;
+    const QString banco = BancoTeste::CriaBanco(exibicao.Pasta.path());
+    const QString saida = BancoTeste::Isql(
+        banco, BancoTeste::DadosEscritorio().join(";\n") + ";\nDROP PROCEDURE SP_PARAMETROROZERERO;\nCOMMIT;\n");
+    ASSERT_FALSE(saida.contains("failed")) << saida.toStdString();
+    exibicao.Conecta("", banco);
+    exibicao.Inicia();
+    ASSERT_TRUE(exibicao.Processo.waitForFinished(30000)) << "still running\n" << exibicao.Log().toStdString();
+    EXPECT_EQ(exibicao.Processo.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(exibicao.Processo.exitCode(), 0);
+    EXPECT_TRUE(exibicao.Log().contains("SP_PARAMETROROZERERO")) << exibicao.Log().toStdString();
+    QTest::qWait(1000);
+    EXPECT_TRUE(exibicao.Privada.Scripts().isEmpty());
+    EXPECT_TRUE(exibicao.Copias().isEmpty());
+}
+
 TEST(LogIndisponivel, ExibicaoSegueEAvisaNaSaidaDeErro)
 {
     // LOG is a file: no line can be written, the display goes on all the same.

@@ -18,7 +18,7 @@ protected:
         QDir::setCurrent(Anterior);
         AmbienteJanela::TearDown();
     }
-    void Em(QTime p_Hora) { (*Sistema)->AgoraFixo = QDateTime(QDate(2026, 12, 12), p_Hora); }
+    void Em(QTime p_Hora) { (*Sistema)->DefineAgora(QDateTime(QDate(2026, 12, 12), p_Hora)); }
     QTimer* Relogio1() const { return Controle<QTimer>("Timer1"); }
     // The window again, set up to shut the computer down at p_Hora.
     void ReabreDesligando(const QString& p_Hora)

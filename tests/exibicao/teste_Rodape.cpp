@@ -237,7 +237,6 @@ TEST(Rodape, QuadroIgualAoDaComposicaoOriginal)
     const TTextLayout layouts[] = {TTextLayout::tlTop, TTextLayout::tlCenter, TTextLayout::tlBottom};
     const TTextDirection direcoes[] = {TTextDirection::tdRightToLeft, TTextDirection::tdLeftToRight};
     const int degrades[] = {15, 0, 1, 120}; // 120: the two fades overlap in the middle
-    int comparados = 0;
     for (const Cores& cores : paletas)
         for (const TTextLayout layout : layouts)
             for (const TTextDirection direcao : direcoes)
@@ -258,15 +257,19 @@ TEST(Rodape, QuadroIgualAoDaComposicaoOriginal)
                         rodape.Avanca();
                     }
                     posicoes.insert(posicoes.end(), {-8, -200 - 7, fim + 12});
+                    QImage anterior;
                     for (const int posicao : posicoes) {
                         rodape.Position = posicao;
-                        EXPECT_EQ(Diferenca(QuadroPintado(rodape), QuadroDeReferencia(rodape)), "")
+                        const QImage quadro = QuadroPintado(rodape);
+                        EXPECT_EQ(Diferenca(quadro, QuadroDeReferencia(rodape)), "")
                             << "fade " << degrade << ", layout " << int(layout) << ", direction " << int(direcao)
                             << ", font " << cores.fonte.name().toStdString() << ", position " << posicao;
-                        ++comparados;
+                        // Each step shows the text elsewhere: the comparison is
+                        // of a moving text, not of one frame again and again.
+                        EXPECT_NE(quadro, anterior) << "position " << posicao;
+                        anterior = quadro;
                     }
                 }
-    EXPECT_EQ(comparados, 3 * 3 * 2 * 4 * 14);
 }
 
 TEST(Rodape, VelocidadeZeroOuNegativaParaOTexto)

@@ -49,9 +49,14 @@ QStringList Textos(const std::vector<TFalaGravada>& p_Falas)
 class TVozComPortao : public TSintetizadorFala
 {
 public:
-    explicit TVozComPortao(std::shared_ptr<QSemaphore> p_Portao) : FPortao(std::move(p_Portao)) {}
+    // p_Chegada is released each time a text reaches the gate.
+    TVozComPortao(std::shared_ptr<QSemaphore> p_Portao, std::shared_ptr<QSemaphore> p_Chegada)
+        : FPortao(std::move(p_Portao)), FChegada(std::move(p_Chegada))
+    {
+    }
     bool Sintetiza(const QString& p_Texto, TAudioFala& p_Audio) override
     {
+        FChegada->release();
         FPortao->acquire();
         return FVoz.Sintetiza(p_Texto, p_Audio);
     }
@@ -59,6 +64,7 @@ public:
 
 private:
     std::shared_ptr<QSemaphore> FPortao;
+    std::shared_ptr<QSemaphore> FChegada;
     TSintetizadorEspeak FVoz;
 };
 
@@ -143,16 +149,16 @@ TEST_F(FilaFala, AnuncioEsperaACampainha)
 TEST_F(FilaFala, ChamadaDeMaisDeUmMinutoDescartadaComLinhaNoLog)
 {
     const QDateTime inicio(QDate(2026, 3, 7), QTime(10, 0, 0));
-    Sistema->AgoraFixo = inicio;
+    Sistema->DefineAgora(inicio);
     auto registro = std::make_shared<TRegistroSaida>(true);
     {
         TFilaFala fila(Ligada(), 0, {}, Gravadora(registro));
         fila.Anuncia({"A", "1", "Mesa", "1"}); // heard until the test ends it
         ASSERT_TRUE(Aguarda([&] { return registro->Falas().size() == std::size_t(1); }));
         fila.Anuncia({"B", "2", "Mesa", "1"});
-        Sistema->AgoraFixo = inicio.addSecs(30);
+        Sistema->DefineAgora(inicio.addSecs(30));
         fila.Anuncia({"C", "3", "Mesa", "1"});
-        Sistema->AgoraFixo = inicio.addSecs(61);
+        Sistema->DefineAgora(inicio.addSecs(61));
         fila.Anuncia({"D", "4", "Mesa", "1"});
         ASSERT_TRUE(Aguarda([&] { return Log("mais de um minuto").size() == 1; }));
         EXPECT_TRUE(Log("mais de um minuto")[0].endsWith("Senha B 2, Mesa 1")) << Log("mais").join('\n').toStdString();
@@ -245,11 +251,13 @@ TEST_F(FilaFala, DesligadaDuranteAFalaDescartaAsPendentes)
 TEST_F(FilaFala, ChamadorNuncaEsperaPeloAudio)
 {
     auto portao = std::make_shared<QSemaphore>(0);
+    auto chegada = std::make_shared<QSemaphore>(0);
     auto registro = std::make_shared<TRegistroSaida>();
-    TFilaFala fila(Ligada(), 0, [portao] { return std::make_unique<TVozComPortao>(portao); },
+    TFilaFala fila(Ligada(), 0, [portao, chegada] { return std::make_unique<TVozComPortao>(portao, chegada); },
                    Gravadora(registro));
     fila.Anuncia({"F", "32", "Guichê", "7"});
-    QThread::msleep(50); // the queue's thread takes it and waits at the gate
+    // The queue's thread has taken it and waits at the gate.
+    ASSERT_TRUE(chegada->tryAcquire(1, 20000));
 
     auto chamadas = std::async(std::launch::async, [&fila] {
         fila.Anuncia({"G", "33", "Guichê", "7"});

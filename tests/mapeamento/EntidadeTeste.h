@@ -86,6 +86,27 @@ public:
     TSelectConsulta CarregaSelectConsulta() const override { return {}; }
 };
 
+// A table with no key column.
+inline constexpr TCampo ColunasSemChave[] = {
+    Coluna("NOME", "Nome", false, 10, false, true, true, "", false, 10, TFieldType::ftString),
+};
+
+class TEntidadeSemChave : public TEntidade<TEntidadeSemChave>
+{
+    Q_GADGET
+    Q_PROPERTY(QString NOME MEMBER NOME)
+
+public:
+    static inline const TDescricaoEntidade Descritor{"TESTE_SEM_CHAVE", nullptr, nullptr, ColunasSemChave,
+                                                     nullptr,           nullptr, nullptr};
+    QString NOME;
+
+    bool PodeGravar(TOperacaoGravacao) override { return true; }
+    void DefineGeneratorFinal() override {}
+    bool ValidaRegrasNivelSeguranca(TOperacaoGravacao) override { return true; }
+    TSelectConsulta CarregaSelectConsulta() const override { return {}; }
+};
+
 // A city with the given columns.
 inline TCidadeCTR Cidade(int p_Codigo, const QString& p_Nome, const QString& p_Estado, const QString& p_Ibge,
                   const QString& p_Pais, const QString& p_Siafi)

@@ -203,6 +203,25 @@ TEST_F(Controladores, ValoresAjustadosAntesDeGravar)
     }
 }
 
+TEST_F(Controladores, DocumentosGravadosSoComDigitos)
+{
+    // Typed with marks and blanks: checked, then stored as digits that pass
+    // the same check when read back.
+    auto r = Rozerero();
+    r->CNPJ = "11.222.333/0001-81";
+    r->CPFTITULAR = " 529.982.247-25 ";
+    r->CODSERVENTIA = "12 34 56";
+    ASSERT_TRUE(TModel::InsertDireto(*r, true, true));
+    const TResultado linha = Conexao->Consulta("SELECT CNPJ, CPFTITULAR, CODSERVENTIA FROM ROZERERO");
+    EXPECT_EQ(linha.Linhas[0][0].toString(), "11222333000181");
+    EXPECT_EQ(linha.Linhas[0][1].toString(), "52998224725");
+    EXPECT_EQ(linha.Linhas[0][2].toString(), "123456");
+    auto lida = TRozereroCTR::CarregaObjeto("1");
+    ASSERT_NE(lida, nullptr);
+    EXPECT_TRUE(TModel::UpdateDireto(*lida, true, true, nullptr));
+    EXPECT_TRUE(MensagensRecebidas().empty()) << MensagensRecebidas()[0].Texto.toStdString();
+}
+
 TEST_F(Controladores, RegrasDoCartorio)
 {
     const struct
@@ -318,10 +337,8 @@ TEST_F(Controladores, AtualizacaoSoDoQueMudou)
     lida->TITULAR = "Bia";
     TRozereroCTR::DefineCamposNaoAtualizarUpdate(*lida, {"TITULAR"});
     ASSERT_TRUE(TModel::UpdateDireto(*lida, true, false, copia.get()));
-    // The logo is not in the copy, so it is written again as it is.
-    const QString script = TModel::RetornaScript();
-    EXPECT_TRUE(script.startsWith("UPDATE ROZERERO SET NOME = 'Novo Nome',LOGOTIPO = x'")) << script.toStdString();
-    EXPECT_TRUE(script.endsWith("' WHERE CODROZERERO = '1';  |#|@|*|"));
+    // The logo is not in the copy, but it is the one read: not written.
+    EXPECT_EQ(TModel::RetornaScript(), "UPDATE ROZERERO SET NOME = 'Novo Nome' WHERE CODROZERERO = '1';  |#|@|*|");
     ASSERT_TRUE(TModel::GravaScriptNoBanco());
     const TResultado linha = Conexao->Consulta("SELECT NOME, BAIRRO, TITULAR FROM ROZERERO");
     EXPECT_EQ(linha.Linhas[0][0].toString(), "Novo Nome");

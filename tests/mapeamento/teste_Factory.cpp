@@ -7,6 +7,8 @@
 #include "mapping/untRozereroCTR.h"
 #include "mapping/untUC_VersaoCTR.h"
 
+#include <functional>
+
 namespace {
 
 const QString Sep = " |#|@|*|";
@@ -142,6 +144,33 @@ TEST_F(Factory, ExclusaoPorChaveOuFiltro)
     versao.VERSAO = "1.0'2";
     ASSERT_TRUE(TFactorySQL::GeraScriptExcluir(versao, &script));
     EXPECT_EQ(script, "DELETE FROM UC_VERSAO WHERE ID_VERSAO = '4' AND VERSAO = '1.0''2'; " + Sep);
+}
+
+TEST_F(Factory, SemChaveNaoAlteraNemExcluiATabelaToda)
+{
+    TEntidadeSemChave entidade;
+    entidade.NOME = "x";
+    const TEntidadeSemChave copia;
+    const struct
+    {
+        const char* Caso;
+        std::function<bool()> Gera;
+    } casos[] = {
+        {"alteração", [&] { return TFactorySQL::GeraScriptAtualizar(entidade); }},
+        {"alteração com cópia", [&] { return TFactorySQL::GeraScriptAtualizar(entidade, nullptr, &copia); }},
+        {"exclusão", [&] { return TFactorySQL::GeraScriptExcluir(entidade); }},
+        {"exclusão pelo modelo", [&] { return TModel::Excluir(entidade, false, QString()); }},
+    };
+    for (const auto& caso : casos) {
+        Relator.Limpa();
+        EXPECT_FALSE(caso.Gera()) << caso.Caso;
+        EXPECT_EQ(TFactorySQL::RetornaScript(), "") << caso.Caso;
+        ASSERT_EQ(Relator.Mensagens().size(), 1u) << caso.Caso;
+        EXPECT_TRUE(Relator.Mensagens()[0].Texto.contains("TESTE_SEM_CHAVE")) << caso.Caso;
+    }
+    // A condition the program writes still deletes by it.
+    EXPECT_TRUE(TFactorySQL::GeraScriptExcluir(entidade, nullptr, "NOME = 'x'"));
+    EXPECT_EQ(TFactorySQL::RetornaScript(), "DELETE FROM TESTE_SEM_CHAVE WHERE NOME = 'x'; " + Sep);
 }
 
 TEST_F(Factory, CamposObrigatorios)

@@ -1,6 +1,7 @@
 #include "AmbienteMapeamento.h"
 
 #include "mapping/untInfoEmpresa.h"
+#include "mapping/untRozereroCTR.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -166,4 +167,51 @@ TEST_F(InfoEmpresa, SemServidorNaoHaCartorio)
     gv_LocalConnection = nullptr;
     EXPECT_THROW(Empresa().GetInfoEmpresa(), Exception);
     gv_LocalConnection = anterior;
+}
+
+TEST_F(InfoEmpresa, LogoSoEGravadoQuandoMudaENosSeusBytes)
+{
+    Conexao->Executa(QStringList{QString(Cartorio).arg("NULL"), "UPDATE ROZERERO SET CPFTITULAR = '52998224725'"});
+    const QByteArray jpeg = Imagem("JPG", 20, 10);
+    const struct
+    {
+        const char* Caso;
+        QByteArray Bytes;
+    } casos[] = {
+        {"JPEG", jpeg},
+        {"bitmap", Imagem("BMP", 7, 5)},
+        {"ZIP com FOTO.JPG", Zip({{"FOTO.JPG", jpeg}})},
+        {"ilegível", "isto não é uma imagem"},
+    };
+    // Another column saved, with the old-value copy and without: the logos
+    // stay byte for byte as they were stored.
+    for (const auto& caso : casos)
+        for (const bool comCopia : {true, false}) {
+            GravaLogo("LOGOTIPO", caso.Bytes);
+            GravaLogo("LOGOREL", caso.Bytes);
+            auto lida = TRozereroCTR::CarregaObjeto("1");
+            ASSERT_NE(lida, nullptr);
+            const std::shared_ptr<TModel> copia = TModel::CopyObject(*lida);
+            lida->NOME = comCopia ? "Com cópia" : "Sem cópia";
+            Relator->Limpa();
+            ASSERT_TRUE(TModel::UpdateDireto(*lida, true, true, comCopia ? copia.get() : nullptr)) << caso.Caso;
+            const TResultado linha = Conexao->Consulta("SELECT LOGOTIPO, LOGOREL, NOME FROM ROZERERO");
+            EXPECT_EQ(linha.Linhas[0][0].toByteArray(), caso.Bytes) << caso.Caso << " " << comCopia;
+            EXPECT_EQ(linha.Linhas[0][1].toByteArray(), caso.Bytes) << caso.Caso << " " << comCopia;
+            EXPECT_EQ(linha.Linhas[0][2].toString(), lida->NOME);
+            EXPECT_TRUE(MensagensRecebidas().empty()) << caso.Caso;
+        }
+
+    // A new logo goes in the bytes it was given, or as PNG when given as a picture.
+    auto lida = TRozereroCTR::CarregaObjeto("1");
+    const QByteArray bmp = Imagem("BMP", 9, 3);
+    EXPECT_FALSE(lida->DefineImagem("LOGOTIPO", "nada"));
+    ASSERT_TRUE(lida->DefineImagem("LOGOTIPO", bmp));
+    lida->LOGOREL = QImage(5, 5, QImage::Format_RGB32);
+    lida->LOGOREL.fill(Qt::green);
+    ASSERT_TRUE(TModel::UpdateDireto(*lida, true, true, TModel::CopyObject(*lida).get()));
+    const TResultado linha = Conexao->Consulta("SELECT LOGOTIPO, LOGOREL FROM ROZERERO");
+    EXPECT_EQ(linha.Linhas[0][0].toByteArray(), bmp);
+    EXPECT_TRUE(linha.Linhas[0][1].toByteArray().startsWith("\x89PNG"));
+    EXPECT_EQ(TRozereroCTR::CarregaObjeto("1")->LOGOREL.size(), QSize(5, 5));
 }

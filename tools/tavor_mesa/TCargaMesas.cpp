@@ -1,6 +1,7 @@
 #include "TCargaMesas.h"
 
 #include "data/untSQLConnection.h"
+#include "platform/SysUtils.h"
 
 #include <QDate>
 #include <QDir>
@@ -166,7 +167,7 @@ void Conta(const TComando& p_Comando, const TConfiguracaoCarga& p_Configuracao, 
             ++p_Resultado.Ausentes;
         return;
     }
-    if (nome == "chamar" && p_Comando.Codigo == 1 && p_Comando.Erros.startsWith("tavor_mesa: no ticket is waiting")
+    if (nome == "chamar" && p_Comando.Codigo == 1 && p_Comando.Erros.startsWith("tavor_mesa: nenhuma senha aguardando")
         && p_Comando.Erros.count('\n') == 1) {
         ++p_Resultado.FilaVazia;
         return;
@@ -255,12 +256,13 @@ void ConfereMesas(const std::vector<TPosse>& p_Posses, const TConfiguracaoCarga&
 
 QStringList TCargaMesas::Preparacao(const TConfiguracaoCarga& p_Configuracao)
 {
-    QStringList comandos{"INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA) VALUES (1, 'Carga', '"
-                         + p_Configuracao.Sigla + "')"};
+    QStringList comandos{"INSERT INTO ATEND_TIPO (CODATEND_TIPO, TITULO, SIGLA) VALUES (1, 'Carga', "
+                         + QuotedStr(p_Configuracao.Sigla) + ")"};
     for (int i = 0; i < p_Configuracao.Terminais.size(); ++i) {
         const QString codigo = QString::number(i + 1);
         comandos << "INSERT INTO ATEND_TERMINAL (CODATEND_TERM, NOME_TERM, ATENDIMENTO, NUMERO_MESA, LOCAL_ATEND) "
-                    "VALUES (" + codigo + ", '" + p_Configuracao.Terminais[i] + "', 'PN', '" + codigo + "', 'Mesa')"
+                    "VALUES (" + codigo + ", " + QuotedStr(p_Configuracao.Terminais[i]) + ", 'PN', '" + codigo
+                        + "', 'Mesa')"
                  << "INSERT INTO ATEND_CONFIG_TERM (CODATEND_TERM, CODATEND_TIPO) VALUES (" + codigo + ", 1)";
     }
     return comandos;

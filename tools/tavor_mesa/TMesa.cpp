@@ -12,18 +12,18 @@
 namespace {
 
 const QMap<QString, QString> AjudaComandos = {
-    {"emitir", "emitir SIGLA [--preferencial]\n  Issues a new waiting ticket of that type for today; prints it and its key."},
-    {"listar", "listar TERMINAL\n  The tickets that terminal may call, in its calling order: key, ticket,\n"
-               "  preferential, waiting time."},
-    {"chamar", "chamar TERMINAL [CHAVE]\n  Calls the first ticket the listing gives (the next one when another desk\n"
-               "  took it first), or the one given, at that terminal, so that the display\n  shows it."},
-    {"atender", "atender CHAVE TERMINAL\n  The customer arrived: the ticket is being attended."},
-    {"finalizar", "finalizar CHAVE\n  The attendance is finished."},
-    {"ausente", "ausente CHAVE TERMINAL\n  The customer did not show up."},
-    {"liberar", "liberar CHAVE\n  Sends the ticket back to the queue."},
-    {"excluir", "excluir CHAVE\n  Deletes the ticket."},
-    {"status", "status CHAVE\n  Prints the ticket's status letter."},
-    {"ultima", "ultima TERMINAL\n  The last ticket called at that terminal today."},
+    {"emitir", "emitir SIGLA [--preferencial]\n  Emite para hoje uma senha nova desse tipo; mostra a senha e a sua chave."},
+    {"listar", "listar TERMINAL\n  As senhas que o terminal pode chamar, na ordem em que as chama: chave,\n"
+               "  senha, preferencial, tempo de espera."},
+    {"chamar", "chamar TERMINAL [CHAVE]\n  Chama no terminal a primeira senha da lista (a seguinte, quando outra mesa\n"
+               "  a chamou antes), ou a senha dada, para que o painel a mostre."},
+    {"atender", "atender CHAVE TERMINAL\n  O cliente chegou: a senha está em atendimento."},
+    {"finalizar", "finalizar CHAVE\n  O atendimento terminou."},
+    {"ausente", "ausente CHAVE TERMINAL\n  O cliente não compareceu."},
+    {"liberar", "liberar CHAVE\n  Devolve a senha à fila."},
+    {"excluir", "excluir CHAVE\n  Exclui a senha."},
+    {"status", "status CHAVE\n  Mostra a letra da situação da senha."},
+    {"ultima", "ultima TERMINAL\n  A última senha chamada hoje nesse terminal."},
 };
 
 // How often a desk tries again a write that lost to other desks.
@@ -38,12 +38,12 @@ TMesa::TMesa(TDMServer& p_Servidor, QTextStream& p_Saida, QTextStream& p_Erros)
 
 QString TMesa::Ajuda()
 {
-    QString texto = "tavor_mesa: the service desks' side of the ticket queue.\n\nUsage: tavor_mesa COMMAND ARGUMENTS\n"
-                    "       tavor_mesa COMMAND --help\n\nCommands:\n";
+    QString texto = "tavor_mesa: as mesas de atendimento na fila de senhas.\n\nUso: tavor_mesa COMANDO ARGUMENTOS\n"
+                    "     tavor_mesa COMANDO --help\n\nComandos:\n";
     for (const QString& ajuda : AjudaComandos)
         texto += "  " + ajuda.section('\n', 0, 0) + "\n";
-    return texto + "\nThe database is the one named in TAVOR_CLIENTE.INI beside the program, or in the\n"
-                   "data folder that its installation names (TAVOR_INSTALACAO.INI beside it).\n";
+    return texto + "\nO banco de dados é o indicado no TAVOR_CLIENTE.INI ao lado do programa, ou na\n"
+                   "pasta de dados que a instalação indica (TAVOR_INSTALACAO.INI ao lado dele).\n";
 }
 
 int TMesa::Falha(const QString& p_Mensagem)
@@ -75,7 +75,7 @@ bool TMesa::TrataAjuda(const QStringList& p_Argumentos, QTextStream& p_Saida, QT
     }
     const QString comando = p_Argumentos.front();
     if (!AjudaComandos.contains(comando)) {
-        p_Erros << "tavor_mesa: unknown command '" << comando << "'\n\n" << Ajuda();
+        p_Erros << "tavor_mesa: comando desconhecido '" << comando << "'\n\n" << Ajuda();
         p_Codigo = 2;
         return true;
     }
@@ -104,7 +104,7 @@ int TMesa::Executa(const QStringList& p_Argumentos)
     };
     const auto& [metodo, faixa] = comandos.value(comando);
     if (args.size() < faixa.first || args.size() > faixa.second) {
-        FErros << "tavor_mesa: wrong arguments\n\nUsage: " << AjudaComandos.value(comando) << "\n";
+        FErros << "tavor_mesa: argumentos errados\n\nUso: " << AjudaComandos.value(comando) << "\n";
         return 2;
     }
     try {
@@ -121,22 +121,22 @@ int TMesa::Terminal(const QString& p_Nome)
     const TResultado r = FServidor.ExecutaProvedor(
         "DSPConsulta5", "SELECT CODATEND_TERM FROM ATEND_TERMINAL WHERE NOME_TERM = " + QuotedStr(p_Nome));
     if (r.Linhas.empty()) {
-        Falha("unknown terminal '" + p_Nome + "'");
+        Falha("terminal desconhecido '" + p_Nome + "'");
         return 0;
     }
     return int(r.Linhas.front().front().toLongLong());
 }
 
-bool TMesa::Chave(const QString& p_Texto, int& p_Chave)
+bool TMesa::Chave(const QString& p_Texto, int& p_Chave, bool p_ConfereSenha)
 {
     bool ok = false;
     p_Chave = p_Texto.toInt(&ok);
     if (!ok || p_Chave <= 0) {
-        Falha("'" + p_Texto + "' is not a ticket key");
+        Falha("'" + p_Texto + "' não é uma chave de senha");
         return false;
     }
-    if (FServidor.RetornaStatusSenha(p_Chave).isEmpty()) {
-        Falha("there is no ticket with key " + p_Texto);
+    if (p_ConfereSenha && FServidor.RetornaStatusSenha(p_Chave).isEmpty()) {
+        Falha("não há senha com a chave " + p_Texto);
         return false;
     }
     return true;
@@ -170,11 +170,11 @@ int TMesa::Emitir(const QStringList& p_Args)
     const QString sigla = p_Args[0].toUpper();
     const bool preferencial = p_Args.size() > 1 && p_Args[1] == "--preferencial";
     if (p_Args.size() > 1 && !preferencial)
-        return Falha("unknown option '" + p_Args[1] + "'");
+        return Falha("opção desconhecida '" + p_Args[1] + "'");
     const TResultado tipo = FServidor.ExecutaProvedor(
         "DSPConsulta5", "SELECT COUNT(*) FROM ATEND_TIPO WHERE STATUS = 'A' AND SIGLA = " + QuotedStr(sigla));
     if (tipo.Linhas.front().front().toLongLong() == 0)
-        return Falha("there is no ticket type '" + p_Args[0] + "'");
+        return Falha("não há tipo de senha '" + p_Args[0] + "'");
     const QDate hoje = Hoje();
     // Desks issuing the same type at the same moment take the same number:
     // one of them stores it, the others wait a little and take the next.
@@ -182,7 +182,7 @@ int TMesa::Emitir(const QStringList& p_Args)
     for (int tentativa = 1; tentativa <= TentativasNaDisputa; ++tentativa) {
         const qint64 chave = FServidor.RetornaValorGenerator("GEN_ATEND_SENHA", 1);
         if (chave <= 0)
-            return Falha("no ticket key could be generated");
+            return Falha("nenhuma chave de senha pôde ser gerada");
         if (const std::optional<int> numero = FServidor.EmiteSenha(int(chave), sigla, preferencial, hoje)) {
             FSaida << sigla << "-" << *numero << (preferencial ? " Preferencial" : "") << "  (chave " << chave
                    << ")\n";
@@ -192,8 +192,8 @@ int TMesa::Emitir(const QStringList& p_Args)
                               + QString::number(tentativa) + ")");
         recuo.Espera();
     }
-    return Falha("the ticket could not be issued: other desks issued the same number " +
-                 QString::number(TentativasNaDisputa) + " times");
+    return Falha("a senha não pôde ser emitida: outras mesas emitiram o mesmo número "
+                 + QString::number(TentativasNaDisputa) + " vezes");
 }
 
 int TMesa::Listar(const QStringList& p_Args)
@@ -203,7 +203,7 @@ int TMesa::Listar(const QStringList& p_Args)
     const QDate hoje = Hoje();
     const QList<TSenhaAguardando> senhas = FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], hoje, true);
     if (senhas.isEmpty()) {
-        FSaida << "No ticket is waiting for " << p_Args[0] << ".\n";
+        FSaida << "Nenhuma senha aguardando para " << p_Args[0] << ".\n";
         return 0;
     }
     FSaida << "CHAVE  SENHA     PREFERENCIAL  AGUARDANDO\n";
@@ -225,22 +225,26 @@ int TMesa::Chamar(const QStringList& p_Args)
         return 0;
     };
     if (p_Args.size() > 1) {
+        // Whether the ticket exists is read with the rest of it, in RecusaChamada.
         int chave = 0;
-        if (!Chave(p_Args[1], chave))
+        if (!Chave(p_Args[1], chave, false))
             return 1;
         if (const std::optional<int> recusa = RecusaChamada(p_Args[0], terminal, chave, hoje))
             return *recusa;
+        const QString senha = Senha(chave);
         if (FServidor.ChamaSenhaNoTerminal(chave, terminal))
             return chamada(chave);
-        // The desk asked for this one ticket: say who has it.
+        // The desk asked for this one ticket: say who has it, or that it is gone.
         const TResultado r = FServidor.ExecutaProvedor(
             "DSPConsulta5", "SELECT S.STATUS, T.NOME_TERM FROM ATEND_SENHA S LEFT JOIN ATEND_TERMINAL T "
                             "ON (S.CODATEND_TERM = T.CODATEND_TERM) WHERE S.CODATEND_SENHA = "
                                 + QString::number(chave));
+        if (r.Linhas.empty())
+            return Falha("a senha " + senha + " foi excluída por outra mesa");
         const auto& linha = r.Linhas.front();
-        return Falha("ticket " + Senha(chave) + " is not waiting: "
-                     + (linha[1].isValid() ? "it was called at " + linha[1].toString()
-                                           : "its status is " + linha[0].toString()));
+        return Falha("a senha " + senha + " não está aguardando: "
+                     + (linha[1].isValid() ? "foi chamada em " + linha[1].toString()
+                                           : "a sua situação é " + linha[0].toString()));
     }
     // Desks calling at the same moment meet on the first ticket of the queue:
     // one of them gets it, the others take the next waiting one.
@@ -249,7 +253,7 @@ int TMesa::Chamar(const QStringList& p_Args)
         const QList<TSenhaAguardando> senhas =
             FServidor.RetornaSenhasParaAtendimento_Rozerero(p_Args[0], hoje, false);
         if (senhas.isEmpty())
-            return Falha("no ticket is waiting for " + p_Args[0]);
+            return Falha("nenhuma senha aguardando para " + p_Args[0]);
         for (const TSenhaAguardando& senha : senhas) {
             if (FServidor.ChamaSenhaNoTerminal(senha.Chave, terminal))
                 return chamada(senha.Chave);
@@ -258,8 +262,8 @@ int TMesa::Chamar(const QStringList& p_Args)
         }
         recuo.Espera();
     }
-    return Falha("no ticket could be called: other desks took every waiting ticket first " +
-                 QString::number(TentativasNaDisputa) + " times");
+    return Falha("nenhuma senha pôde ser chamada: outras mesas chamaram antes cada senha aguardando, "
+                 + QString::number(TentativasNaDisputa) + " vezes");
 }
 
 std::optional<int> TMesa::RecusaChamada(const QString& p_NomeTerminal, int p_Terminal, int p_Chave,
@@ -268,11 +272,13 @@ std::optional<int> TMesa::RecusaChamada(const QString& p_NomeTerminal, int p_Ter
     const TResultado senha = FServidor.ExecutaProvedor(
         "DSPConsulta5", "SELECT DATA_SENHA, SIGLA_SENHA, PREFERENCIAL FROM ATEND_SENHA WHERE CODATEND_SENHA = "
                             + QString::number(p_Chave));
+    if (senha.Linhas.empty())
+        return Falha("não há senha com a chave " + QString::number(p_Chave));
     const auto& linha = senha.Linhas.front();
     const QDate dia = linha[0].toDate();
     if (dia != p_Hoje)
-        return Falha("ticket " + Senha(p_Chave) + " is of " + dia.toString(FormatSettings().ShortDateFormat)
-                     + ", not of today: only today's tickets are called");
+        return Falha("a senha " + Senha(p_Chave) + " é de " + dia.toString(FormatSettings().ShortDateFormat)
+                     + ", não de hoje: só as senhas de hoje são chamadas");
     const QString sigla = linha[1].toString().trimmed();
     const bool preferencial = linha[2].toLongLong() == 0;
     // The rules of the terminal's listing: the types it serves, and its
@@ -285,15 +291,15 @@ std::optional<int> TMesa::RecusaChamada(const QString& p_NomeTerminal, int p_Ter
     const auto servido = std::find_if(tipos.Linhas.begin(), tipos.Linhas.end(),
                                       [&](const auto& p_Tipo) { return p_Tipo[0].toString().trimmed() == sigla; });
     if (servido == tipos.Linhas.end())
-        return Falha("terminal " + p_NomeTerminal + " does not serve tickets of type " + sigla + ": ticket "
-                     + Senha(p_Chave) + " cannot be called there");
+        return Falha("o terminal " + p_NomeTerminal + " não atende senhas do tipo " + sigla + ": a senha "
+                     + Senha(p_Chave) + " não pode ser chamada nele");
     const QString ordem = (*servido)[1].toString().trimmed();
     if (ordem == "SP" && !preferencial)
-        return Falha("terminal " + p_NomeTerminal + " calls preferential tickets only: ticket " + Senha(p_Chave)
-                     + " cannot be called there");
+        return Falha("o terminal " + p_NomeTerminal + " chama só senhas preferenciais: a senha " + Senha(p_Chave)
+                     + " não pode ser chamada nele");
     if (ordem == "SN" && preferencial)
-        return Falha("terminal " + p_NomeTerminal + " calls normal tickets only: ticket " + Senha(p_Chave)
-                     + " cannot be called there");
+        return Falha("o terminal " + p_NomeTerminal + " chama só senhas normais: a senha " + Senha(p_Chave)
+                     + " não pode ser chamada nele");
     return std::nullopt;
 }
 
@@ -304,7 +310,8 @@ int TMesa::Atender(const QStringList& p_Args)
     if (terminal == 0 || !Chave(p_Args[0], chave))
         return 1;
     if (!FServidor.AtualizaStatusSenha(chave, "E", terminal))
-        return Falha("ticket " + Senha(chave) + " cannot be attended from status " + FServidor.RetornaStatusSenha(chave));
+        return Falha("a senha " + Senha(chave) + " não pode ser atendida na situação "
+                     + FServidor.RetornaStatusSenha(chave));
     FSaida << "Em atendimento: " << Senha(chave) << "\n";
     return 0;
 }
@@ -315,7 +322,7 @@ int TMesa::Finalizar(const QStringList& p_Args)
     if (!Chave(p_Args[0], chave))
         return 1;
     if (!FServidor.AtualizaStatusSenha(chave, "X", 0))
-        return Falha("ticket " + Senha(chave) + " could not be finished");
+        return Falha("a senha " + Senha(chave) + " não pôde ser finalizada");
     FSaida << "Finalizada: " << Senha(chave) << "\n";
     return 0;
 }
@@ -327,7 +334,7 @@ int TMesa::Ausente(const QStringList& p_Args)
     if (terminal == 0 || !Chave(p_Args[0], chave))
         return 1;
     if (!FServidor.MarcarSenhaComoNaoCompareceu(chave, terminal))
-        return Falha("ticket " + Senha(chave) + " could not be marked");
+        return Falha("a senha " + Senha(chave) + " não pôde ser marcada como ausente");
     FSaida << "Não compareceu: " << Senha(chave) << "\n";
     return 0;
 }
@@ -338,7 +345,7 @@ int TMesa::Liberar(const QStringList& p_Args)
     if (!Chave(p_Args[0], chave))
         return 1;
     if (!FServidor.LiberaSenhaParaNovoAtendimento(chave))
-        return Falha("ticket " + Senha(chave) + " could not be released");
+        return Falha("a senha " + Senha(chave) + " não pôde voltar à fila");
     FSaida << "De volta à fila: " << Senha(chave) << "\n";
     return 0;
 }
@@ -350,7 +357,7 @@ int TMesa::Excluir(const QStringList& p_Args)
         return 1;
     const QString senha = Senha(chave);
     if (!FServidor.ExcluirSenha(chave))
-        return Falha("ticket " + senha + " could not be deleted");
+        return Falha("a senha " + senha + " não pôde ser excluída");
     FSaida << "Excluída: " << senha << "\n";
     return 0;
 }
@@ -372,7 +379,7 @@ int TMesa::Ultima(const QStringList& p_Args)
     const QDate hoje = Hoje();
     const std::optional<TSenha> ultima = FServidor.UltimaSenhaChamadaNesteTerminal(terminal, hoje);
     if (!ultima) {
-        FSaida << "No ticket was called at " << p_Args[0] << " today.\n";
+        FSaida << "Nenhuma senha foi chamada hoje em " << p_Args[0] << ".\n";
         return 0;
     }
     FSaida << TextoSenha(*ultima) << "\n";

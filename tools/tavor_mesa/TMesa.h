@@ -37,11 +37,12 @@ private:
     int Status(const QStringList& p_Args);
     int Ultima(const QStringList& p_Args);
 
-    // A ticket key given to chamar: exit code of the refusal, or none when
-    // the terminal may call it.
+    // A ticket key given to chamar: exit code of the refusal (also when no
+    // such ticket exists), or none when the terminal may call it.
     std::optional<int> RecusaChamada(const QString& p_NomeTerminal, int p_Terminal, int p_Chave, const QDate& p_Hoje);
     int Terminal(const QString& p_Nome);          // 0 when unknown (reported)
-    bool Chave(const QString& p_Texto, int& p_Chave); // false when not a number or no such ticket (reported)
+    // False when not a number or (p_ConfereSenha) no such ticket; reported.
+    bool Chave(const QString& p_Texto, int& p_Chave, bool p_ConfereSenha = true);
     QString Senha(int p_Chave);                   // "F-33", "F-34 Preferencial"
     static QString TextoSenha(const TSenha& p_Senha);
     QDate Hoje();                                 // the server's date

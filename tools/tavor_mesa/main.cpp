@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     gv_BancoDados = "CARREGAR";
     try {
         if (!TFirebird::CriaConexao(servidor.SQLConnectionServer, "ISO8859_1", false, QString(), true)) {
-            erros << "tavor_mesa: the database cannot be reached\n";
+            erros << "tavor_mesa: não foi possível acessar o banco de dados\n";
             return 1;
         }
     } catch (const ESemArquivoConexao&) {
