@@ -352,6 +352,11 @@ void TFrmAtualizaModulo::BtBtnIniciarAtualizacaoClick()
         Transfere();
 }
 
+bool TFrmAtualizaModulo::Transferindo() const
+{
+    return FTrabalho && FTrabalho->isRunning();
+}
+
 bool TFrmAtualizaModulo::ProgressoContinuo() const
 {
     return ProgressBarUpdate->maximum() == 0;

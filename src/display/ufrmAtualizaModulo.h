@@ -60,7 +60,7 @@ public:
     // True once the replacement script runs: the program must end now.
     bool SubstituicaoIniciada() const { return FSubstituicaoIniciada; }
     // True while the worker fetches, unpacks and checks the release.
-    bool Transferindo() const { return FTrabalho != nullptr; }
+    bool Transferindo() const;
     // Whether the progress bar runs as a marquee (while the transfer runs).
     bool ProgressoContinuo() const;
     // The transfer's look: the button gone for good, the wait panel with its

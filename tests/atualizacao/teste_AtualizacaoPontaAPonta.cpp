@@ -333,8 +333,11 @@ TEST(AtualizacaoPontaAPonta, NovaVersaoQueSeReiniciaLogoFicaNoLugar)
     const QString religado = BancoTeste::Gfix({"-online", "-user", "SYSDBA", estacao.Banco});
     EXPECT_FALSE(religado.contains("failed")) << religado.toStdString();
 
-    EXPECT_TRUE(Espera([&] { return estacao.Log().contains("Atualização confirmada: a versão 1.0.0.2"); }))
-        << estacao.Log().toStdString();
+    // Its restarted copy starts up for good.
+    EXPECT_TRUE(Espera([&] {
+        const QString log = estacao.Log();
+        return log.indexOf("Parâmetros do Cartório Carregados", log.indexOf("Versão em execução: 1.0.0.2")) > 0;
+    })) << estacao.Log().toStdString();
     EXPECT_TRUE(Espera([&] { return estacao.ScriptsTerminados(); }));
     EXPECT_EQ(estacao.VersaoDaNovaCopia(), "1.0.0.2");
     EXPECT_EQ(BancoTeste::ProcessosDe(estacao.Executavel).size(), 1);
