@@ -2,6 +2,7 @@
 // SMTP server: the comment box, the screenshot and its archive, the body, the
 // status window, and what a failure leaves behind.
 #include "ServidorSMTP.h"
+#include "comum/PastaScriptsTeste.h"
 #include "comum/SistemaTeste.h"
 #include "data/untInfoConexao.h"
 #include "mapping/untInfoEmpresa.h"
@@ -109,7 +110,7 @@ struct TResultado
 
 QStringList ArquivosEm(const QString& p_Pasta)
 {
-    return QDir(p_Pasta).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    return QDir(p_Pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -191,7 +192,9 @@ protected:
         return resultado;
     }
 
-    QString Temp() const { return Pasta.filePath("TEMP"); }
+    // Where the screenshot and its archive are made, each time in a fresh
+    // folder of their own.
+    QString Temp() const { return Particular.Pasta.path() + "/tavor"; }
 
     // Every log line written during the test.
     QString Log() const
@@ -203,6 +206,7 @@ protected:
         return texto;
     }
 
+    TPastaScripts Particular;
     QTemporaryDir Pasta;
     TSistemaInstalado Sistema{Pasta.path()};
     QString Anterior;
