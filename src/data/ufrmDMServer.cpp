@@ -134,7 +134,7 @@ QString TDMServer::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel)
     const TResultado resultado = ExecutaProvedor(
         "DSPConsulta2", "SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON (V.UC_IDMODULO = M.UC_IDMODULO) WHERE "
                         "M.NOMEEXECUTAVEL = "
-                            + QuotedStr(p_NomeExecutavel.toUpper()));
+                            + QuotedStr(p_NomeExecutavel.toUpper()) + " ORDER BY V.ID_VERSAO DESC ROWS 1");
     return resultado.Linhas.empty() ? QString() : TField("VERSAO", resultado.Linhas.front().front()).AsString();
 }
 

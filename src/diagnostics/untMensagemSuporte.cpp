@@ -3,6 +3,7 @@
 #include "untEnviaEmail.h"
 #include "untLog.h"
 #include "platform/InterfaceGrafica.h"
+#include "platform/ScriptPrivado.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,24 +53,34 @@ QStringList LinhasMensagemSuporte(const TDadosMensagemSuporte& p_Dados)
 }
 
 TArquivosSuporte::TArquivosSuporte(const QDateTime& p_Momento)
-    : FPasta(PastaDoExecutavel() + "TEMP/"), FImagem(p_Momento.toString("yyMMddhhmmss") + ".jpg"),
-      FArquivo(p_Momento.toString("yyMMddhhmmss") + ".ZIP")
+    : FImagem(p_Momento.toString("yyMMddhhmmss") + ".jpg"), FArquivo(p_Momento.toString("yyMMddhhmmss") + ".ZIP")
 {
+    // The screen may show what only this user should see: a fresh folder of
+    // its own, nothing anyone could have planted in it.
+    try {
+        FPasta = CriaPastaTemporariaPrivada(PastaPrivada()) + '/';
+    } catch (const Exception& e) {
+        GravaLog("Captura da tela para o suporte não realizada: " + e.Message(), "S");
+    }
 }
 
 TArquivosSuporte::~TArquivosSuporte()
 {
+    if (FPasta.isEmpty())
+        return;
     QFile::remove(Imagem());
     QFile::remove(Arquivo());
+    QDir().rmdir(FPasta);
 }
 
 void TArquivosSuporte::Prepara()
 {
-    QDir().mkdir(FPasta);
-    QFile::remove(Imagem());
+    if (FPasta.isEmpty())
+        return;
     const QByteArray jpeg = CapturaTelaJPEG();
     QFile imagem(Imagem());
-    if (jpeg.isEmpty() || !imagem.open(QIODevice::WriteOnly) || imagem.write(jpeg) != jpeg.size()) {
+    if (jpeg.isEmpty() || !imagem.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+        || imagem.write(jpeg) != jpeg.size()) {
         imagem.close();
         QFile::remove(Imagem());
         return;
@@ -80,6 +91,8 @@ void TArquivosSuporte::Prepara()
 
 QString TArquivosSuporte::Anexo() const
 {
+    if (FPasta.isEmpty())
+        return QString();
     if (QFileInfo(Arquivo()).isFile())
         return Arquivo();
     if (QFileInfo(Imagem()).isFile())

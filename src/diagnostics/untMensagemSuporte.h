@@ -38,9 +38,10 @@ void DefineFonteDadosSuporte(TFonteDadosSuporte p_Fonte);
 // The body lines, in order.
 QStringList LinhasMensagemSuporte(const TDadosMensagemSuporte& p_Dados);
 
-// The screenshot and its archive in the TEMP folder beside the program, named
-// after the moment (yymmddhhmmss). Both are deleted when this ends, whatever
-// happened in between.
+// The screenshot and its archive in a fresh folder of this user's alone (see
+// CriaPastaTemporariaPrivada) inside the private folder, named after the
+// moment (yymmddhhmmss). Both, and the folder, are deleted when this ends,
+// whatever happened in between.
 class TArquivosSuporte
 {
 public:

@@ -3,8 +3,8 @@
 #include "untRegistroAtualizacao.h"
 #include "update/untAssinatura.h"
 #include "update/untLiberacao.h"
-#include "update/untPacoteAtualizacao.h"
 #include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
 #include "data/untInfoConexao.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
@@ -18,12 +18,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,79 @@ int ModoUnix(QFileDevice::Permissions p_Permissoes)
     return 0700 | ((valor & 0x70) >> 4) << 3 | (valor & 0x7);
 }
 
+// What the worker needs, taken in the window thread.
+struct TPedido
+{
+    TNomesAtualizacao Nomes;
+    TCriteriosLiberacao Criterios;
+    qint64 IdProcesso = 0;
+    int Permissoes = 0755;
+    TLocalConnection* Servidor = nullptr;
+};
+
+// The newest release of the program registered under the version that was
+// compared; the archive, or empty with p_Erro.
+QByteArray LePacote(const TPedido& p_Pedido, QString& p_Erro)
+{
+    const QString sql =
+        "SELECT ARQUIVO FROM UC_VERSAO V JOIN UC_MODULOS M  ON (V.UC_IDMODULO = M.UC_IDMODULO) WHERE "
+        "M.NOMEEXECUTAVEL = "
+        + QuotedStr(p_Pedido.Nomes.NomeRegistrado) + " AND V.VERSAO = " + QuotedStr(p_Pedido.Criterios.VersaoRegistrada)
+        + " ORDER BY V.ID_VERSAO DESC ROWS 1";
+    try {
+        // The server module's consultation provider, as the query gateway
+        // uses it, but without its message box: this is not the window thread.
+        TClientDataSet consulta;
+        consulta.RemoteServer = p_Pedido.Servidor;
+        consulta.ProviderName = "DSPConsultaPadrao";
+        consulta.CommandText = sql;
+        consulta.Open();
+        if (consulta.Eof() || consulta.FieldByName("ARQUIVO").IsNull()) {
+            p_Erro = "o banco de dados não tem o pacote da nova versão de " + p_Pedido.Nomes.NomeRegistrado;
+            return {};
+        }
+        return consulta.FieldByName("ARQUIVO").AsBytes();
+    } catch (const std::exception& e) {
+        p_Erro = "o pacote da nova versão não pôde ser lido do banco de dados: " + QString::fromUtf8(e.what());
+        return {};
+    }
+}
+
+} // namespace
+
+// The worker's result: a refusal, or the script written for a checked release.
+struct TFrmAtualizaModulo::TResultadoTransferencia
+{
+    TPreparacao Preparacao;
+    QString Script;
+};
+
+namespace {
+
+// The worker's whole job: fetch, unpack and check, write the script. Never
+// throws; nothing of it touches a window.
+TPreparacao TransfereLiberacao(const TPedido& p_Pedido, QString& p_Script)
+{
+    TPreparacao preparacao;
+    const QByteArray pacote = LePacote(p_Pedido, preparacao.Erro);
+    if (!preparacao.Erro.isEmpty())
+        return preparacao;
+    preparacao = PreparaLiberacao(pacote, p_Pedido.Nomes, p_Pedido.Criterios);
+    if (!preparacao.Ok())
+        return preparacao;
+    TSubstituicao& substituicao = preparacao.Substituicao;
+    substituicao.IdProcesso = p_Pedido.IdProcesso;
+    substituicao.Permissoes = p_Pedido.Permissoes;
+    substituicao.VigiaSegundos = VigiaAtualizacaoSegundos();
+    try {
+        p_Script = GravaScriptSubstituicao(substituicao);
+    } catch (const std::exception& e) {
+        QDir(substituicao.PastaLiberacao).removeRecursively();
+        preparacao.Erro = QString::fromUtf8(e.what());
+    }
+    return preparacao;
+}
+
 } // namespace
 
 TAnimacaoProcessando::TAnimacaoProcessando(QWidget* p_Pai) : QWidget(p_Pai), FTimer(new QTimer(this))
@@ -132,6 +206,16 @@ TFrmAtualizaModulo::TFrmAtualizaModulo(QWidget* p_Pai)
     setFixedSize(Largura, Altura);
     CriaControles();
     FormCreate();
+}
+
+TFrmAtualizaModulo::~TFrmAtualizaModulo()
+{
+    // Only when the dialog is destroyed while its worker runs: the worker's
+    // statements have a deadline.
+    if (FTrabalho) {
+        FTrabalho->wait();
+        delete FTrabalho;
+    }
 }
 
 void TFrmAtualizaModulo::CriaControles()
@@ -213,6 +297,8 @@ void TFrmAtualizaModulo::MostraVersoes(const QString& p_Modulo, const QString& p
     PnlModulo->SetCaption(p_Modulo);
     PnlVersaoAtual->SetCaption(p_VersaoAtual);
     PnlNovaVersao->SetCaption(p_NovaVersao);
+    FVersaoAtual = p_VersaoAtual;
+    FVersaoNova = p_NovaVersao;
 }
 
 int TFrmAtualizaModulo::EsperaAtualizacaoMs()
@@ -246,7 +332,7 @@ void TFrmAtualizaModulo::FormShow()
     gv_Atualizar_Arquivo = FNomes.NomeRegistrado;
     gv_ArquivoZip = FNomes.ArquivoZip;
     if (!QFileInfo(gv_PastaTemp).isDir())
-        FPastaTempCriada = QDir().mkpath(gv_PastaTemp);
+        FPastaTempCriada = QDir().mkdir(gv_PastaTemp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!QFileInfo(gv_PastaTemp).isDir()) {
         Recusa("a pasta " + gv_PastaTemp + " não pôde ser criada");
         return;
@@ -262,7 +348,13 @@ void TFrmAtualizaModulo::TimerAtualizaTimer()
 void TFrmAtualizaModulo::BtBtnIniciarAtualizacaoClick()
 {
     TimerAtualiza->stop();
-    Transfere();
+    if (!FTrabalho && !FRecusada && !FSubstituicaoIniciada)
+        Transfere();
+}
+
+bool TFrmAtualizaModulo::Transferindo() const
+{
+    return FTrabalho && FTrabalho->isRunning();
 }
 
 bool TFrmAtualizaModulo::ProgressoContinuo() const
@@ -286,91 +378,72 @@ void TFrmAtualizaModulo::MostraEspera(bool p_Ativa)
 void TFrmAtualizaModulo::Transfere()
 {
     MostraEspera(true);
-    TSubstituicao substituicao;
-    QString motivo;
-    try {
-        motivo = PreparaLiberacao(substituicao);
-        if (motivo.isEmpty()) {
-            QFile::remove(FNomes.Pasta + FNomes.Antigo); // left by the previous update
-            IniciaSubstituicao(substituicao);
+    TPedido pedido;
+    pedido.Nomes = FNomes;
+    pedido.Criterios = {FNomes.Executavel, ChavePublica, FVersaoNova, FVersaoAtual};
+    pedido.IdProcesso = TSistema::Instancia().IdProcesso();
+    pedido.Permissoes = ModoUnix(QFileInfo(FNomes.Pasta + FNomes.Executavel).permissions());
+    pedido.Servidor = gv_LocalConnection;
+    if (pedido.Servidor)
+        pedido.Servidor->Connected = true;
+    FResultado = std::make_shared<TResultadoTransferencia>();
+    FTrabalho = QThread::create([pedido, resultado = FResultado] {
+        try {
+            resultado->Preparacao = TransfereLiberacao(pedido, resultado->Script);
+        } catch (const std::exception& e) {
+            resultado->Preparacao.Erro = QString::fromUtf8(e.what());
         }
-    } catch (const Exception& e) {
-        motivo = e.Message();
-    } catch (const std::exception& e) {
-        motivo = QString::fromUtf8(e.what());
-    }
+    });
+    connect(FTrabalho, &QThread::finished, this, &TFrmAtualizaModulo::TransferenciaConcluida, Qt::QueuedConnection);
+    FTrabalho->start();
+}
+
+void TFrmAtualizaModulo::TransferenciaConcluida()
+{
+    FTrabalho->wait();
+    delete std::exchange(FTrabalho, nullptr);
+    const TResultadoTransferencia resultado = std::move(*std::exchange(FResultado, nullptr));
+    const TSubstituicao& substituicao = resultado.Preparacao.Substituicao;
     MostraEspera(false);
-    if (!motivo.isEmpty()) {
-        Recusa(motivo);
+    if (FFecharAoConcluir) {
+        if (!resultado.Script.isEmpty())
+            QFile::remove(resultado.Script);
+        if (resultado.Preparacao.Ok())
+            QDir(substituicao.PastaLiberacao).removeRecursively();
+        close();
         return;
     }
-    FSubstituicaoIniciada = true;
+    if (!resultado.Preparacao.Ok()) {
+        Recusa(resultado.Preparacao.Erro);
+        return;
+    }
+    RegistraAtualizacao("Atualização: assinatura da versão " + substituicao.VersaoNova + " conferida");
     ExibeMensagem(0, "Transferência completa. O sistema será reinicializado.",
                   TIconeMensagem::Informacao | TBotoesMensagem::Ok, QString(), QString(), EsperaConclusaoMs,
                   QStringList(), TBotaoPadrao::Primeiro, true);
+    try {
+        IniciaSubstituicao(resultado.Script, substituicao);
+    } catch (const std::exception& e) {
+        QDir(substituicao.PastaLiberacao).removeRecursively();
+        Recusa(QString::fromUtf8(e.what()));
+        return;
+    }
+    FSubstituicaoIniciada = true;
     close();
-}
-
-QString TFrmAtualizaModulo::PreparaLiberacao(TSubstituicao& p_Substituicao)
-{
-    if (!QFileInfo(FNomes.Pasta).isWritable())
-        return "a pasta do programa " + FNomes.Pasta + " não permite gravação";
-    TDMClient cliente;
-    std::unique_ptr<TClientDataSet> consulta = cliente.GetClientDataSet(
-        gv_SQLConnection,
-        "SELECT ARQUIVO FROM UC_VERSAO V JOIN UC_MODULOS M  ON (V.UC_IDMODULO = M.UC_IDMODULO) WHERE "
-        "M.NOMEEXECUTAVEL = "
-            + QuotedStr(gv_Atualizar_Arquivo),
-        QString(), QString(), true, false);
-    if (!consulta)
-        return "o pacote da nova versão não pôde ser lido do banco de dados";
-    if (consulta->Eof() || consulta->FieldByName("ARQUIVO").IsNull())
-        return "o banco de dados não tem o pacote da nova versão de " + gv_Atualizar_Arquivo;
-    const QByteArray pacote = consulta->FieldByName("ARQUIVO").AsBytes();
-    consulta.reset();
-
-    if (const QString erro = GravaPacote(pacote); !erro.isEmpty())
-        return erro;
-    const TExtracao extracao = ExtraiPacote(gv_PastaTemp + gv_ArquivoZip, gv_PastaTemp);
-    QFile::remove(gv_PastaTemp + gv_ArquivoZip);
-    FGravados.removeAll(gv_ArquivoZip);
-    if (!extracao.Ok())
-        return "Falha na descompactação do arquivo: " + extracao.Erro;
-    FGravados += extracao.Arquivos;
-
-    const TLiberacao liberacao = VerificaLiberacao(gv_PastaTemp, extracao.Arquivos, FNomes.Executavel, ChavePublica);
-    if (!liberacao.Ok())
-        return liberacao.Erro;
-    if (!liberacao.Assinatura.isEmpty())
-        QFile::remove(gv_PastaTemp + liberacao.Assinatura);
-    const QString versao = PnlNovaVersao->Caption();
-    RegistraAtualizacao(liberacao.Verificada
-                            ? "Atualização: assinatura da versão " + versao + " conferida"
-                            : "Atualização: a versão " + versao
-                                  + " não foi verificada (programa compilado sem chave pública de atualização)");
-    p_Substituicao.Nomes = FNomes;
-    p_Substituicao.IdProcesso = TSistema::Instancia().IdProcesso();
-    p_Substituicao.Novo = liberacao.Executavel;
-    p_Substituicao.VersaoNova = versao;
-    p_Substituicao.Permissoes = ModoUnix(QFileInfo(FNomes.Pasta + FNomes.Executavel).permissions());
-    p_Substituicao.VigiaSegundos = VigiaAtualizacaoSegundos();
-    return {};
-}
-
-QString TFrmAtualizaModulo::GravaPacote(const QByteArray& p_Pacote)
-{
-    QSaveFile arquivo(gv_PastaTemp + gv_ArquivoZip);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(p_Pacote) != p_Pacote.size() || !arquivo.commit())
-        return "não foi possível gravar " + arquivo.fileName() + ": " + arquivo.errorString();
-    FGravados << gv_ArquivoZip;
-    return {};
 }
 
 void TFrmAtualizaModulo::done(int p_Resultado)
 {
     TimerAtualiza->stop();
+    if (FTrabalho) {
+        // The worker cannot be stopped halfway: the window closes when it ends.
+        FFecharAoConcluir = true;
+        return;
+    }
     if (!FSubstituicaoIniciada && !FRecusada) {
-        RegistraAtualizacao("Atualização não realizada: a janela de atualização foi fechada antes da transferência");
+        RegistraAtualizacao(FFecharAoConcluir
+                                ? "Atualização não realizada: a janela de atualização foi fechada durante a transferência"
+                                : "Atualização não realizada: a janela de atualização foi fechada antes da transferência");
         Limpa();
     }
     QDialog::done(p_Resultado);
@@ -387,9 +460,6 @@ void TFrmAtualizaModulo::Recusa(const QString& p_Motivo)
 
 void TFrmAtualizaModulo::Limpa()
 {
-    for (const QString& arquivo : std::as_const(FGravados))
-        QFile::remove(gv_PastaTemp + arquivo);
-    FGravados.clear();
     if (FPastaTempCriada)
         QDir().rmdir(gv_PastaTemp);
 }

@@ -1,6 +1,7 @@
 // The update window: tells that a newer version is registered, fetches the
 // release archive from the database (by itself after 15 seconds, or at once
-// with the button), checks and unpacks it, and starts the replacement.
+// with the button), checks and unpacks it on a worker thread while the window
+// shows its progress, and starts the replacement.
 #pragma once
 
 #include "update/untSubstituicao.h"
@@ -9,9 +10,12 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QThread;
 class QTimer;
 class TPanel;
 
@@ -38,12 +42,13 @@ class TFrmAtualizaModulo : public QDialog
     Q_OBJECT
 public:
     explicit TFrmAtualizaModulo(QWidget* p_Pai = nullptr);
+    ~TFrmAtualizaModulo() override;
 
     // The program's file name and its running and registered versions.
     void MostraVersoes(const QString& p_Modulo, const QString& p_VersaoAtual, const QString& p_NovaVersao);
 
     // The key releases must be signed with: the built-in one unless a test
-    // sets another; empty means releases are installed unverified.
+    // sets another. Without one every release is refused.
     QByteArray ChavePublica;
 
     // The program's folder + "TEMP/", its file name in upper case and its
@@ -54,6 +59,8 @@ public:
 
     // True once the replacement script runs: the program must end now.
     bool SubstituicaoIniciada() const { return FSubstituicaoIniciada; }
+    // True while the worker fetches, unpacks and checks the release.
+    bool Transferindo() const;
     // Whether the progress bar runs as a marquee (while the transfer runs).
     bool ProgressoContinuo() const;
     // The transfer's look: the button gone for good, the wait panel with its
@@ -100,17 +107,21 @@ private:
     void FormCreate();
     void FormShow();
     void Transfere();
-    // The steps up to a checked release in TEMP; the refusal text, or empty.
-    QString PreparaLiberacao(TSubstituicao& p_Substituicao);
-    QString GravaPacote(const QByteArray& p_Pacote);
-    // Reports why the update cannot happen, removes what it wrote and closes.
+    // Back in the window thread with the worker's result.
+    void TransferenciaConcluida();
+    // Reports why the update cannot happen and closes.
     void Recusa(const QString& p_Motivo);
     void Limpa();
 
+    struct TResultadoTransferencia;
     TNomesAtualizacao FNomes;
+    QString FVersaoAtual;
+    QString FVersaoNova;
     bool FMostrada = false;
     bool FPastaTempCriada = false;
     bool FSubstituicaoIniciada = false;
     bool FRecusada = false;
-    QStringList FGravados; // files this update wrote into TEMP
+    bool FFecharAoConcluir = false; // closed while the worker ran
+    QThread* FTrabalho = nullptr;
+    std::shared_ptr<TResultadoTransferencia> FResultado;
 };

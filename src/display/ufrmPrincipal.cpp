@@ -445,6 +445,7 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
         linhas[i][2]->SetCaption(chamada.Preferencial);
     }
     AjustaHistorico();
+    ConfirmaAtualizacao(); // a new version on trial has shown its screen
     emit TelaAtualizada();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ufrmAtualizaModulo.h"
 #include "untRegistroAtualizacao.h"
+#include "update/untLiberacao.h"
 #include "update/untSubstituicao.h"
 #include "update/untVersao.h"
 #include "data/udmDMClient.h"
@@ -19,22 +20,32 @@ namespace {
 // The replacement script leaves a mark when it had to put the old program
 // back; this start then says so and leaves that release alone until the next
 // start.
-bool AtualizacaoRevertida()
+void InformaReversao(const TNomesAtualizacao& p_Nomes)
 {
-    const TNomesAtualizacao nomes = TNomesAtualizacao::De(TSistema::Instancia().CaminhoExecutavel());
-    QFile marca(nomes.PastaTemp + nomes.MarcaReversao);
+    QFile marca(p_Nomes.PastaTemp + p_Nomes.MarcaReversao);
     if (!marca.open(QIODevice::ReadOnly))
-        return false;
+        return;
     const QString versao = QString::fromUtf8(marca.read(100)).trimmed();
     marca.close();
     marca.remove();
-    QDir().rmdir(nomes.PastaTemp);
     RegistraAtualizacao("Atualização revertida: a versão " + versao
-                        + " terminou logo depois de iniciada e a versão anterior voltou a ser usada");
-    return true;
+                        + " falhou antes de mostrar a primeira tela e a versão anterior voltou a ser usada");
 }
 
 } // namespace
+
+void ConfirmaAtualizacao()
+{
+    const QString arquivo = qEnvironmentVariable(VariavelConfirmacao);
+    if (arquivo.isEmpty())
+        return;
+    // Once; and copies this one starts later are not the new program on trial.
+    qunsetenv(VariavelConfirmacao);
+    QFile confirmacao(arquivo);
+    if (confirmacao.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        RegistraAtualizacao("Atualização confirmada: a versão " + TInfoConexao::GetInstance().VersaoSistema
+                            + " mostrou a sua primeira tela");
+}
 
 bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao)
 {
@@ -47,8 +58,8 @@ bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtua
 bool AtualizaSeHouverNovaVersao(TDMClient& p_DMClient)
 {
     const TInfoConexao& info = TInfoConexao::GetInstance();
-    if (AtualizacaoRevertida())
-        return false;
+    const TNomesAtualizacao nomes = TNomesAtualizacao::De(TSistema::Instancia().CaminhoExecutavel());
+    InformaReversao(nomes);
     QString registrada;
     try {
         registrada = p_DMClient.RetornaUltimaVersaoModulo(info.NomeExecutavel);
@@ -69,6 +80,11 @@ bool AtualizaSeHouverNovaVersao(TDMClient& p_DMClient)
     }
     if (!nova)
         return false;
+    if (registrada == VersaoRecusada(nomes)) {
+        RegistraAtualizacao("Atualização não realizada: a versão " + registrada
+                            + " já foi recusada; espera-se o registro de uma versão mais nova");
+        return false;
+    }
     GravaLog("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)", info.LogAtivo);
     return AtualizaVersao(TSistema::Instancia().CaminhoExecutavel(), info.VersaoSistema, registrada);
 }

@@ -13,6 +13,10 @@ class TDMClient;
 // connection travels on as an exception, for the restart.
 bool AtualizaSeHouverNovaVersao(TDMClient& p_DMClient);
 
+// Called when the main window shows a step: a new program started by the
+// replacement script tells it, once, that it is good (see VariavelConfirmacao).
+void ConfirmaAtualizacao();
+
 // Shows the update window for the executable at p_NomeExecutavel, with the
 // running and the registered version; true when the replacement started.
 bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao);

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,6 +88,27 @@ QString PastaPrivada()
     const QString pasta = Base() + '/' + NomePasta;
     TDescritor aberta{AbrePastaPrivada(pasta)};
     return pasta;
+}
+
+QString CriaPastaTemporariaPrivada(const QString& p_Base)
+{
+    QString base = p_Base;
+    while (base.size() > 1 && base.endsWith('/'))
+        base.chop(1);
+    const QByteArray caminho = QFile::encodeName(base);
+    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
+        throw Exception(Erro("A pasta " + base + " não pôde ser criada"));
+    struct stat info{};
+    if (::lstat(caminho.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw Exception("A pasta " + base + " não é uma pasta (um link ou um arquivo tomou o seu lugar)");
+    if (info.st_uid != ::geteuid())
+        throw Exception("A pasta " + base + " não pertence a este usuário");
+    if (info.st_mode & 022)
+        throw Exception("A pasta " + base + " pode ser alterada por outros usuários");
+    QByteArray modelo = caminho + "/XXXXXX";
+    if (!::mkdtemp(modelo.data()))
+        throw Exception(Erro("Não foi possível criar uma pasta particular em " + base));
+    return QFile::decodeName(modelo);
 }
 
 QString GravaScriptPrivado(const std::function<QStringList(const QString& p_Caminho)>& p_Linhas)

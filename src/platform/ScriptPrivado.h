@@ -14,6 +14,13 @@
 // folder can be had.
 QString PastaPrivada();
 
+// A fresh folder of this user's alone inside p_Base, made with mkdtemp (mode
+// 0700, a name nobody could guess or plant beforehand); returns its path,
+// without a final "/". p_Base is made (0700) when missing; an existing one
+// must be a real folder (not a link) owned by this process's user that
+// neither its group nor others can write. Throws Exception otherwise.
+QString CriaPastaTemporariaPrivada(const QString& p_Base);
+
 // Writes a new script named after four hexadecimal digits with ".sh" into
 // PastaPrivada(), created exclusively (an existing file is never reused) with
 // mode 0700 whatever the umask. p_Linhas receives the script's own path, so

@@ -27,6 +27,6 @@ bool GravaParChaves(const QString& p_Arquivo, const TParChaves& p_Par, QString& 
 // The key of p_Tamanho bytes in a key file; empty with p_Erro otherwise.
 QByteArray LeChave(const QString& p_Arquivo, int p_Tamanho, QString& p_Erro);
 
-// The public key releases must be signed with, built into the program (see
-// the TAVOR_CHAVE_ATUALIZACAO build option); empty when it was built without.
+// The public key releases must be signed with, built into the program: the
+// TAVOR_CHAVE_ATUALIZACAO build option, or the build machine's own key.
 QByteArray ChavePublicaAtualizacao();

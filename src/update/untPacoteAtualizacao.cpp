@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <zip.h>
@@ -123,9 +122,11 @@ QList<TItem> ConfereEntradas(zip_t* p_Zip, const TLimitesPacote& p_Limites)
 // Writes one checked entry; the stored size is a promise the data must keep.
 void ExtraiItem(zip_t* p_Zip, const TItem& p_Item, const QString& p_Pasta)
 {
-    QSaveFile destino(QDir(p_Pasta).filePath(p_Item.Nome));
-    if (!destino.open(QIODevice::WriteOnly))
-        throw Exception(QString("não foi possível gravar %1: %2").arg(destino.fileName(), destino.errorString()));
+    // Created here and now (never through a link or over a file put there
+    // before), readable by this user only.
+    QFile destino(QDir(p_Pasta).filePath(p_Item.Nome));
+    if (!destino.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        throw Exception(QString("não foi possível criar %1: %2").arg(destino.fileName(), destino.errorString()));
     zip_file_t* entrada = zip_fopen_index(p_Zip, p_Item.Indice, 0);
     if (!entrada)
         throw Exception(QString("não foi possível ler %1 do pacote: %2").arg(p_Item.Nome, QString::fromUtf8(zip_strerror(p_Zip))));
@@ -153,12 +154,12 @@ void ExtraiItem(zip_t* p_Zip, const TItem& p_Item, const QString& p_Pasta)
     zip_fclose(entrada);
     if (erro.isEmpty() && lidos != p_Item.Tamanho)
         erro = QString("%1 é menor do que o pacote declara").arg(p_Item.Nome);
+    if (erro.isEmpty() && !destino.flush())
+        erro = QString("não foi possível gravar %1: %2").arg(destino.fileName(), destino.errorString());
     if (!erro.isEmpty()) {
-        destino.cancelWriting();
+        destino.remove();
         throw Exception(erro);
     }
-    if (!destino.commit())
-        throw Exception(QString("não foi possível gravar %1: %2").arg(destino.fileName(), destino.errorString()));
 }
 
 } // namespace

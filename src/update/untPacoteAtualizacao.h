@@ -42,7 +42,8 @@ bool CriaPacote(const QString& p_Arquivo, const QList<TEntradaPacote>& p_Entrada
 
 // Checks every entry before writing anything: no absolute path, no "..", only
 // plain files and folders, no two files whose names differ only in letter
-// case, the size limits. Then writes each file into p_Pasta under its bare
-// name (stored folders ignored), replacing an older file of that name. On a
+// case, the size limits. Then creates each file in p_Pasta under its bare
+// name (stored folders ignored), readable by this user only; a name already
+// taken there (a file, a link) is refused, never followed or replaced. On a
 // failure nothing it wrote is left.
 TExtracao ExtraiPacote(const QString& p_Arquivo, const QString& p_Pasta, const TLimitesPacote& p_Limites = {});

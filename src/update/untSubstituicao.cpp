@@ -20,6 +20,7 @@ TNomesAtualizacao TNomesAtualizacao::De(const QString& p_CaminhoExecutavel)
     nomes.ArquivoZip = TrocaExtensao(nomes.Executavel, ".ZIP");
     nomes.Antigo = TrocaExtensao(nomes.NomeRegistrado, ".OLD");
     nomes.MarcaReversao = TrocaExtensao(nomes.NomeRegistrado, ".REVERTIDA");
+    nomes.MarcaRecusa = TrocaExtensao(nomes.NomeRegistrado, ".RECUSADA");
     return nomes;
 }
 
@@ -36,50 +37,73 @@ int VigiaAtualizacaoSegundos()
     return ok && segundos > 0 ? segundos : VigiaPadraoSegundos;
 }
 
+QString ArquivoConfirmacao(const TSubstituicao& p_Substituicao)
+{
+    return p_Substituicao.PastaLiberacao + "/CONFIRMADA";
+}
+
 QStringList LinhasScriptSubstituicao(const TSubstituicao& p_Substituicao, const QString& p_Script)
 {
     const TNomesAtualizacao& n = p_Substituicao.Nomes;
     const QString pasta = n.Pasta.chopped(1);
     const QString executavel = AspasShell(n.Executavel);
     const QString antigo = AspasShell(n.Antigo);
-    const QString temp = AspasShell("TEMP");
-    const QString novo = AspasShell("TEMP/" + p_Substituicao.Novo);
-    const QString marca = AspasShell("TEMP/" + n.MarcaReversao);
+    const QString novo = AspasShell(p_Substituicao.PastaLiberacao + '/' + p_Substituicao.Novo);
+    const QString confirmacao = AspasShell(ArquivoConfirmacao(p_Substituicao));
+    const QString versao = AspasShell(p_Substituicao.VersaoNova);
     const QString script = AspasShell(p_Script);
+    const QString fim = "rm -rf " + AspasShell(p_Substituicao.PastaLiberacao) + "; rmdir " + AspasShell("TEMP")
+                        + " 2>/dev/null; rm -f " + script;
     return {
         "#!/bin/sh",
-        "# Replaces " + n.Executavel + " by the release unpacked in TEMP once the running copy has ended,",
-        "# keeps the old program as " + n.Antigo + " and puts it back when the new one does not stay up.",
+        "# Replaces " + n.Executavel + " by the release checked in " + p_Substituicao.PastaLiberacao
+            + " once the running copy has ended,",
+        "# keeps the old program as " + n.Antigo + " and puts it back when the new one fails before its first screen.",
         "cd " + AspasShell(pasta) + " || { rm -f " + script + "; exit 1; }",
+        // One script at a time moves these files: a second update waits here.
+        "exec 9>>" + AspasShell(p_Substituicao.Trava) + " && flock 9 || { " + fim + "; exit 1; }",
         LinhaEsperaFimProcesso(p_Substituicao.IdProcesso),
-        "inicia() { " + AspasShell("./" + n.Executavel) + " </dev/null >/dev/null 2>&1 & }",
+        // The programs started do not keep the lock.
+        "inicia() { " + AspasShell("./" + n.Executavel) + " 9>&- </dev/null >/dev/null 2>&1 & }",
         "terminou() { ! kill -0 \"$1\" 2>/dev/null || grep -qs '^State:[[:space:]]*Z' \"/proc/$1/status\"; }",
-        // The old program runs again and learns from the mark not to try this release again now.
-        "reverte() { mkdir -p " + temp + "; printf '%s\\n' " + AspasShell(p_Substituicao.VersaoNova) + " > "
-            + marca + "; inicia; }",
+        // The old program runs again; the marks tell it what happened and
+        // keep it from fetching this release again.
+        "reverte() { printf '%s\\n' " + versao + " > " + AspasShell("TEMP/" + n.MarcaReversao) + "; printf '%s\\n' "
+            + versao + " > " + AspasShell("TEMP/" + n.MarcaRecusa) + "; inicia; }",
         "if mv -f " + executavel + " " + antigo + "; then",
         "  if mv -f " + novo + " " + executavel + " && chmod " + QString::number(p_Substituicao.Permissoes, 8)
             + " " + executavel + "; then",
-        "    inicia",
+        "    " + QString(VariavelConfirmacao) + "=" + confirmacao + " " + AspasShell("./" + n.Executavel)
+            + " 9>&- </dev/null >/dev/null 2>&1 &",
         "    novo=$!",
         "    fim=$(( $(date +%s) + " + QString::number(p_Substituicao.VigiaSegundos) + " ))",
-        "    while ! terminou \"$novo\" && [ \"$(date +%s)\" -lt \"$fim\" ]; do sleep 0.2; done",
-        "    if terminou \"$novo\"; then mv -f " + antigo + " " + executavel + "; reverte; fi",
+        "    while [ ! -e " + confirmacao + " ] && ! terminou \"$novo\" && [ \"$(date +%s)\" -lt \"$fim\" ]; do sleep 0.2; done",
+        // Ended before its first screen: a failure or a signal puts the old
+        // program back; ending well (a restart of its own) does not.
+        "    if [ ! -e " + confirmacao + " ] && terminou \"$novo\"; then",
+        "      wait \"$novo\"; estado=$?",
+        "      [ \"$estado\" -eq 0 ] || { mv -f " + antigo + " " + executavel + "; reverte; }",
+        "    fi",
         "  else",
         "    mv -f " + antigo + " " + executavel + "; reverte",
         "  fi",
         "else",
         "  reverte",
         "fi",
-        "rmdir " + temp + " 2>/dev/null",
-        "rm -f " + script,
+        fim,
     };
 }
 
-void IniciaSubstituicao(const TSubstituicao& p_Substituicao)
+QString GravaScriptSubstituicao(TSubstituicao p_Substituicao)
 {
-    const QString script = GravaScriptPrivado(
+    if (p_Substituicao.Trava.isEmpty())
+        p_Substituicao.Trava = PastaPrivada() + "/atualizacao.trava";
+    return GravaScriptPrivado(
         [&](const QString& p_Caminho) { return LinhasScriptSubstituicao(p_Substituicao, p_Caminho); });
-    if (!IniciaScriptPrivado(script, p_Substituicao.Nomes.Pasta))
-        throw Exception("Não foi possível iniciar o script de atualização " + script);
+}
+
+void IniciaSubstituicao(const QString& p_Script, const TSubstituicao& p_Substituicao)
+{
+    if (!IniciaScriptPrivado(p_Script, p_Substituicao.Nomes.Pasta))
+        throw Exception("Não foi possível iniciar o script de atualização " + p_Script);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/SysUtils.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QObject>
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ QString VersaoDoMarcador(const QByteArray& p_Bytes, qsizetype p_Inicio)
 
 // Reads the file in blocks that overlap by a marker, so that a marker across
 // two blocks is still seen.
-QString ProcuraMarcador(QFile& p_Arquivo)
+QString ProcuraMarcador(QIODevice& p_Arquivo)
 {
     const QByteArray prefixo(PrefixoMarcadorVersao);
     QByteArray janela;
@@ -120,6 +121,15 @@ QString VersaoExecutavel(const QString& p_Caminho, const QString& p_Modo)
     if (versao.isEmpty())
         versao = "0.0.0.0";
     return comBuild ? versao : versao.section('.', 0, 2);
+}
+
+QString VersaoNoConteudo(const QByteArray& p_Conteudo)
+{
+    QBuffer conteudo;
+    conteudo.setData(p_Conteudo);
+    conteudo.open(QIODevice::ReadOnly);
+    const QString versao = ProcuraMarcador(conteudo);
+    return versao.isEmpty() ? "0.0.0.0" : versao;
 }
 
 bool ExisteNovaVersao(const QString& p_VersaoAtual, const QString& p_NovaVersao)

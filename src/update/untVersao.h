@@ -15,6 +15,9 @@ inline constexpr int TamanhoMarcadorVersao = 64;
 // its first three parts (any other mode); "0.0.0.0" / "0.0.0" when the file has
 // no readable marker. Parts are 16-bit numbers written without leading zeros.
 QString VersaoExecutavel(const QString& p_Caminho, const QString& p_Modo);
+// The four-part version marked in an executable's bytes already read;
+// "0.0.0.0" without a readable marker.
+QString VersaoNoConteudo(const QByteArray& p_Conteudo);
 
 // True when the registered version p_NovaVersao is newer than the running
 // p_VersaoAtual: the keys major + minor + release (minor and release brought to

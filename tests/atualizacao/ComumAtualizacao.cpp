@@ -1,6 +1,7 @@
 #include "ComumAtualizacao.h"
 
 #include "comum/BancoTeste.h"
+#include "update/untAssinatura.h"
 #include "update/untVersao.h"
 
 #include <QCryptographicHash>
@@ -49,6 +50,19 @@ void CopiaComVersao(const QString& p_Origem, const QString& p_Destino, const QSt
     QFile::remove(p_Destino);
     GravaArquivo(p_Destino, bytes);
     QFile::setPermissions(p_Destino, QFileDevice::Permissions(0x7700));
+}
+
+QByteArray ProgramaComVersao(const QString& p_Versao)
+{
+    QTemporaryDir pasta;
+    CopiaComVersao(QString(TAVOR_PROGRAMAS_TESTE) + "/tavor_sai_logo", pasta.filePath("programa"), p_Versao);
+    return LeArquivo(pasta.filePath("programa"));
+}
+
+QList<TEntradaPacote> ProgramaAssinado(const QString& p_Nome, const QByteArray& p_Dados,
+                                       const QByteArray& p_ChaveSecreta)
+{
+    return {Programa(p_Nome, p_Dados), {p_Nome + ".sig", Assina(p_Dados, p_ChaveSecreta)}};
 }
 
 QByteArray Pacote(const QList<TEntradaPacote>& p_Entradas)

@@ -17,10 +17,17 @@ void CopiaComVersao(const QString& p_Origem, const QString& p_Destino, const QSt
 QByteArray LeArquivo(const QString& p_Arquivo);
 void GravaArquivo(const QString& p_Arquivo, const QByteArray& p_Dados);
 
+// The small test program (it carries a version marker and crashes at once)
+// with its marker saying p_Versao.
+QByteArray ProgramaComVersao(const QString& p_Versao);
+
 // The bytes of a new archive holding these entries.
 QByteArray Pacote(const QList<TEntradaPacote>& p_Entradas);
 // An entry of a runnable file.
 TEntradaPacote Programa(const QString& p_Nome, const QByteArray& p_Dados);
+// The program and its signature "<p_Nome>.sig" by p_ChaveSecreta.
+QList<TEntradaPacote> ProgramaAssinado(const QString& p_Nome, const QByteArray& p_Dados,
+                                       const QByteArray& p_ChaveSecreta);
 
 // Registers p_Arquivo (a QByteArray, or an invalid QVariant for NULL) as the
 // release p_Versao of the module p_Modulo.

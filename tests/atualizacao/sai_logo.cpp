@@ -1,8 +1,12 @@
 // A release that does not stay up: it carries a version marker (so that it
-// can be published) and ends at once.
+// can be published) and crashes at once.
 #include "update/untVersao.h"
+
+#include <cstdlib>
 
 int main()
 {
-    return MarcadorVersao()[0] == '\0' ? 1 : 0;
+    if (MarcadorVersao()[0] != '\0')
+        std::abort();
+    return 1;
 }

@@ -92,36 +92,50 @@ TEST(ExecutavelDestaMaquina, FormatosEArquiteturas)
     }
 }
 
-TEST(VerificaLiberacao, ExecutavelAssinaturaEChave)
+TEST(VerificaLiberacao, ExecutavelAssinaturaChaveEVersao)
 {
     const TParChaves par = GeraParChaves();
     const TParChaves outro = GeraParChaves();
-    const QByteArray programa = LeArquivo("/bin/true");
+    const QByteArray programa = ProgramaComVersao("1.0.0.2");
     QByteArray alterado = programa;
     alterado[200] = char(alterado[200] ^ 0x40);
     const QByteArray assinatura = Assina(programa, par.Secreta);
+    const auto assinado = [&](const QByteArray& p_Dados) -> QByteArray { return Assina(p_Dados, par.Secreta); };
     struct Arquivo { const char* nome; QByteArray dados; };
     struct Caso
     {
         const char* caso;
         QList<Arquivo> arquivos;
         QByteArray chave;
+        const char* registrada;
+        const char* atual;
         const char* erro; // empty: accepted
-        bool verificada;
     };
     const QList<Caso> casos = {
-        {"sem chave, sem assinatura", {{"TAVOR_MONITOR_SENHA", programa}}, {}, "", false},
-        {"sem chave, assinatura ignorada", {{"tavor_monitor_senha", programa}, {"x.sig", "y"}}, {}, "", false},
-        {"assinada", {{"Tavor_Monitor_Senha", programa}, {"TAVOR_MONITOR_SENHA.SIG", assinatura}}, par.Publica, "", true},
-        {"sem o programa", {{"outro", programa}}, {}, "não contém o programa tavor_monitor_senha", false},
-        {"não é ELF", {{"tavor_monitor_senha", "#!/bin/sh\n"}}, {}, "não é um programa", false},
-        {"sem assinatura", {{"tavor_monitor_senha", programa}}, par.Publica, "não contém a assinatura", false},
+        {"assinada", {{"Tavor_Monitor_Senha", programa}, {"TAVOR_MONITOR_SENHA.SIG", assinatura}}, par.Publica,
+         "1.0.0.2", "1.0.0.1", ""},
+        {"programa sem chave no executável", {{"tavor_monitor_senha", programa}, {"tavor_monitor_senha.sig", assinatura}},
+         {}, "1.0.0.2", "1.0.0.1", "não tem a chave pública"},
+        {"sem assinatura", {{"tavor_monitor_senha", programa}}, par.Publica, "1.0.0.2", "1.0.0.1",
+         "não contém a assinatura"},
+        {"sem o programa", {{"outro", programa}}, par.Publica, "1.0.0.2", "1.0.0.1",
+         "não contém o programa tavor_monitor_senha"},
+        {"não é ELF", {{"tavor_monitor_senha", "#!/bin/sh\n"}, {"tavor_monitor_senha.sig", assinado("#!/bin/sh\n")}},
+         par.Publica, "1.0.0.2", "1.0.0.1", "não é um programa"},
         {"programa alterado", {{"tavor_monitor_senha", alterado}, {"tavor_monitor_senha.sig", assinatura}},
-         par.Publica, "não confere", false},
+         par.Publica, "1.0.0.2", "1.0.0.1", "não confere"},
         {"outra chave", {{"tavor_monitor_senha", programa}, {"tavor_monitor_senha.sig", Assina(programa, outro.Secreta)}},
-         par.Publica, "não confere", false},
+         par.Publica, "1.0.0.2", "1.0.0.1", "não confere"},
         {"assinatura vazia", {{"tavor_monitor_senha", programa}, {"tavor_monitor_senha.sig", ""}}, par.Publica,
-         "não confere", false},
+         "1.0.0.2", "1.0.0.1", "não confere"},
+        {"marcador diferente da versão registrada",
+         {{"tavor_monitor_senha", programa}, {"tavor_monitor_senha.sig", assinatura}}, par.Publica, "1.0.0.9",
+         "1.0.0.1", "é a versão 1.0.0.2, não a versão registrada 1.0.0.9"},
+        {"não é mais nova do que a em execução",
+         {{"tavor_monitor_senha", programa}, {"tavor_monitor_senha.sig", assinatura}}, par.Publica, "1.0.0.2",
+         "1.0.0.2", "não é mais novo"},
+        {"sem marcador", {{"tavor_monitor_senha", LeArquivo("/bin/true")}, {"tavor_monitor_senha.sig", assinado(LeArquivo("/bin/true"))}},
+         par.Publica, "1.0.0.2", "1.0.0.1", "é a versão 0.0.0.0"},
     };
     for (const Caso& c : casos) {
         QTemporaryDir pasta;
@@ -130,10 +144,10 @@ TEST(VerificaLiberacao, ExecutavelAssinaturaEChave)
             GravaArquivo(pasta.filePath(a.nome), a.dados);
             nomes << a.nome;
         }
-        const TLiberacao liberacao = VerificaLiberacao(pasta.path(), nomes, "tavor_monitor_senha", c.chave);
+        const TLiberacao liberacao =
+            VerificaLiberacao(pasta.path(), nomes, {"tavor_monitor_senha", c.chave, c.registrada, c.atual});
         EXPECT_EQ(liberacao.Ok(), QString(c.erro).isEmpty()) << c.caso << ": " << liberacao.Erro.toStdString();
         EXPECT_TRUE(liberacao.Erro.contains(c.erro)) << c.caso << ": " << liberacao.Erro.toStdString();
-        EXPECT_EQ(liberacao.Verificada, c.verificada) << c.caso;
         if (liberacao.Ok())
             EXPECT_EQ(liberacao.Executavel, c.arquivos.front().nome) << c.caso;
     }

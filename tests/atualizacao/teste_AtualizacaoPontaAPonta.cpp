@@ -1,13 +1,15 @@
-// Real displays, each in a folder of its own on an embedded database, update
-// themselves from a release published with tavor_publicar: the new version
-// takes over, a refused release leaves the running one as it was, and a
-// release that does not stay up is replaced by the old one again.
+// Real displays, each in a folder of its own on an embedded database and
+// built with a test key, update themselves from a release published with
+// tavor_publicar: the new version takes over (also when it restarts itself at
+// once, and twice in a row), a refused release leaves the running one as it
+// was, and a release that crashes is replaced by the old one again.
 #include "ComumAtualizacao.h"
 #include "comum/BancoTeste.h"
 #include "update/untAssinatura.h"
 #include "update/untVersao.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/file.h>
 #include <memory>
 
 using namespace ComumAtualizacao;
@@ -28,11 +31,6 @@ const QString Programas = TAVOR_PROGRAMAS_TESTE;
 const QString ProgramaComChave = Programas + "/tavor_monitor_senha";
 const QString ChaveTeste = Programas + "/chave_teste";
 
-// The display as built, without an update key.
-QString ProgramaSemChave()
-{
-    return QCoreApplication::applicationDirPath() + "/tavor_monitor_senha";
-}
 constexpr int EsperaMaximaMs = 90000;
 
 // Processes whose command line holds p_Texto (the scripts of one display).
@@ -67,7 +65,7 @@ bool Espera(const std::function<bool()>& p_Condicao, int p_Ms = EsperaMaximaMs)
 class TEstacao
 {
 public:
-    explicit TEstacao(const QString& p_Fonte)
+    explicit TEstacao(const QString& p_Fonte = ProgramaComChave)
     {
         Pasta = Raiz.filePath("programa");
         Execucao = Raiz.filePath("execucao");
@@ -104,7 +102,7 @@ public:
 
     // Publishes p_Programa as release p_Versao with the tool, from a folder of
     // its own; returns the tool's exit code.
-    int Publica(const QString& p_Programa, const QString& p_Versao, const QString& p_Chave = QString())
+    int Publica(const QString& p_Programa, const QString& p_Versao, const QString& p_Chave = ChaveTeste)
     {
         const QString pasta = Raiz.filePath("publicacao");
         QDir().mkpath(pasta + "/novo");
@@ -113,9 +111,7 @@ public:
         QFile::link(QCoreApplication::applicationDirPath() + "/firebird", pasta + "/firebird");
         EscreveConexao(pasta);
         CopiaComVersao(p_Programa, pasta + "/novo/tavor_monitor_senha", p_Versao);
-        QStringList argumentos{pasta + "/novo/tavor_monitor_senha", "--versao", p_Versao};
-        if (!p_Chave.isEmpty())
-            argumentos << "--chave" << p_Chave;
+        const QStringList argumentos{pasta + "/novo/tavor_monitor_senha", "--versao", p_Versao, "--chave", p_Chave};
         QProcess ferramenta;
         ferramenta.setProcessEnvironment(BancoTeste::AmbientePrograma());
         ferramenta.start(pasta + "/tavor_publicar", argumentos);
@@ -130,7 +126,9 @@ public:
         ambiente.insert("XDG_RUNTIME_DIR", Execucao);
         ambiente.insert("TMPDIR", Execucao);
         ambiente.insert("TAVOR_ESPERA_ATUALIZACAO_MS", "200");
-        ambiente.insert("TAVOR_VIGIA_ATUALIZACAO_S", "4");
+        ambiente.insert("TAVOR_VIGIA_ATUALIZACAO_S", "30");
+        ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "500");
+        ambiente.insert("TAVOR_ESPERA_MENSAGEM_MS", "500");
         Display = std::make_unique<QProcess>();
         Display->setProcessEnvironment(ambiente);
         Display->setWorkingDirectory(Pasta);
@@ -156,6 +154,21 @@ public:
         return {};
     }
 
+    // Starts the display while holding the update scripts' lock, as a script
+    // still at work would, until the display has ended for its update: its
+    // script then waits, before anything moves, for LiberaAtualizacoes.
+    void IniciaComAtualizacaoRetida()
+    {
+        QDir().mkpath(Execucao + "/tavor");
+        QFile::setPermissions(Execucao + "/tavor", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Trava.setFileName(Execucao + "/tavor/atualizacao.trava");
+        ASSERT_TRUE(Trava.open(QIODevice::Append));
+        ASSERT_EQ(::flock(Trava.handle(), LOCK_EX), 0);
+        Inicia();
+        ASSERT_TRUE(Espera([&] { return Display->state() == QProcess::NotRunning; })) << Log().toStdString();
+    }
+    void LiberaAtualizacoes() { Trava.close(); }
+
     bool ScriptsTerminados() const
     {
         return QDir(Execucao + "/tavor").entryList({"*.sh"}, QDir::Files).isEmpty()
@@ -169,14 +182,15 @@ public:
     QString Executavel;
     std::unique_ptr<QProcess> Display;
     qint64 Primeiro = 0;
+    QFile Trava;
 };
 
 } // namespace
 
-TEST(AtualizacaoPontaAPonta, SemChaveANovaVersaoAssumeOLugar)
+TEST(AtualizacaoPontaAPonta, AVersaoAssinadaAssumeOLugar)
 {
-    TEstacao estacao(ProgramaSemChave());
-    ASSERT_EQ(estacao.Publica(ProgramaSemChave(), "1.0.0.2"), 0);
+    TEstacao estacao;
+    ASSERT_EQ(estacao.Publica(ProgramaComChave, "1.0.0.2"), 0);
     estacao.Inicia();
 
     EXPECT_TRUE(Espera([&] { return estacao.VersaoDaNovaCopia() == "1.0.0.2"; })) << estacao.Log().toStdString();
@@ -187,24 +201,12 @@ TEST(AtualizacaoPontaAPonta, SemChaveANovaVersaoAssumeOLugar)
 
     const QString log = estacao.Log();
     EXPECT_TRUE(log.contains("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
-    EXPECT_TRUE(log.contains("Atualização: a versão 1.0.0.2 não foi verificada"));
-    EXPECT_TRUE(Espera([&] { return estacao.Log().contains("Versão em execução: 1.0.0.2"); }));
+    EXPECT_TRUE(log.contains("Atualização: assinatura da versão 1.0.0.2 conferida"));
+    EXPECT_TRUE(log.contains("Atualização confirmada: a versão 1.0.0.2 mostrou a sua primeira tela")) << log.toStdString();
     EXPECT_EQ(VersaoExecutavel(estacao.Executavel, "BUILD"), "1.0.0.2");
     EXPECT_EQ(VersaoExecutavel(estacao.Pasta + "/TAVOR_MONITOR_SENHA.OLD", "BUILD"), "1.0.0.1");
     EXPECT_FALSE(QFileInfo::exists(estacao.Pasta + "/TEMP"));
     EXPECT_TRUE(QDir(estacao.Pasta).entryList({"*.sh", "*.ZIP"}, QDir::Files).isEmpty());
-}
-
-TEST(AtualizacaoPontaAPonta, ComChaveAVersaoAssinadaAssumeOLugar)
-{
-    TEstacao estacao(ProgramaComChave);
-    ASSERT_EQ(estacao.Publica(ProgramaComChave, "1.0.0.2", ChaveTeste), 0);
-    estacao.Inicia();
-
-    EXPECT_TRUE(Espera([&] { return estacao.VersaoDaNovaCopia() == "1.0.0.2"; })) << estacao.Log().toStdString();
-    EXPECT_TRUE(Espera([&] { return estacao.ScriptsTerminados(); }));
-    EXPECT_TRUE(estacao.Log().contains("Atualização: assinatura da versão 1.0.0.2 conferida"));
-    EXPECT_TRUE(QFile::exists(estacao.Pasta + "/TAVOR_MONITOR_SENHA.OLD"));
 }
 
 TEST(AtualizacaoPontaAPonta, ReleaseRecusadaDeixaAVersaoAtualRodando)
@@ -213,38 +215,48 @@ TEST(AtualizacaoPontaAPonta, ReleaseRecusadaDeixaAVersaoAtualRodando)
     const QByteArray secreta = LeChave(ChaveTeste, TamanhoChaveSecreta, erro);
     ASSERT_FALSE(secreta.isEmpty()) << erro.toStdString();
     const TParChaves outra = GeraParChaves();
-    const QByteArray programa = LeArquivo("/bin/true");
+    const QByteArray programa = ProgramaComVersao("1.0.0.2");
+    const auto assinado = [&](const QByteArray& p_Programa, const QByteArray& p_Secreta) {
+        return Pacote(ProgramaAssinado("TAVOR_MONITOR_SENHA", p_Programa, p_Secreta));
+    };
     QByteArray alterado = programa;
     alterado[500] = char(alterado[500] ^ 1);
-    const TEntradaPacote executavel = Programa("TAVOR_MONITOR_SENHA", programa);
     const TEntradaPacote assinatura{"TAVOR_MONITOR_SENHA.sig", Assina(programa, secreta)};
     struct Caso
     {
         const char* nome;
         QByteArray pacote;
         const char* motivo;
+        mode_t temp = 0; // a TEMP folder there before, with this mode
     };
     const QList<Caso> casos = {
+        {"sem assinatura", Pacote({Programa("TAVOR_MONITOR_SENHA", programa)}), "não contém a assinatura"},
+        {"assinada por outra chave", assinado(programa, outra.Secreta), "não confere"},
         {"programa alterado", Pacote({Programa("TAVOR_MONITOR_SENHA", alterado), assinatura}), "não confere"},
-        {"outra chave", Pacote({executavel, {"TAVOR_MONITOR_SENHA.sig", Assina(programa, outra.Secreta)}}),
-         "não confere"},
-        {"entrada ../x", Pacote({executavel, assinatura, {"../x", "fora"}}), "\"..\""},
-        {"caminho absoluto", Pacote({executavel, assinatura, {"/tmp/tavor_ponta_fora", "fora"}}), "caminho absoluto"},
+        {"marcador diferente de VERSAO", assinado(ProgramaComVersao("1.0.0.3"), secreta),
+         "é a versão 1.0.0.3, não a versão registrada 1.0.0.2"},
+        {"versão antiga sob um número maior", assinado(ProgramaComVersao("1.0.0.0"), secreta),
+         "é a versão 1.0.0.0, não a versão registrada 1.0.0.2"},
+        {"TEMP gravável por outros", assinado(programa, secreta), "pode ser alterada por outros usuários", 0777},
+        {"entrada ../x", Pacote({Programa("TAVOR_MONITOR_SENHA", programa), assinatura, {"../x", "fora"}}), "\"..\""},
         {"link simbólico", Pacote({{"TAVOR_MONITOR_SENHA", "/bin/sh", ModoLink | 0777}, assinatura}),
          "link simbólico"},
-        {"sem o programa", Pacote({Programa("LEIA.TXT", "nada")}), "não contém o programa"},
-        {"não é ELF",
-         Pacote({Programa("TAVOR_MONITOR_SENHA", "#!/bin/sh\n"), {"TAVOR_MONITOR_SENHA.sig", Assina("#!/bin/sh\n", secreta)}}),
-         "não é um programa"},
-        {"bomba", Pacote({executavel, assinatura, {"zeros", QByteArray(32 << 20, '\0')}}), "taxa de compressão"},
+        {"bomba", Pacote({Programa("TAVOR_MONITOR_SENHA", programa), assinatura, {"zeros", QByteArray(32 << 20, '\0')}}),
+         "taxa de compressão"},
     };
     // All the workstations at once: each waits for its message to close.
     std::vector<std::unique_ptr<TEstacao>> estacoes;
     std::vector<QStringList> antes;
     for (const Caso& c : casos) {
-        estacoes.push_back(std::make_unique<TEstacao>(ProgramaComChave));
-        RegistraLiberacao(estacoes.back()->Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", c.pacote);
-        antes.push_back(Conteudo(estacoes.back()->Pasta));
+        estacoes.push_back(std::make_unique<TEstacao>());
+        TEstacao& estacao = *estacoes.back();
+        RegistraLiberacao(estacao.Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", c.pacote);
+        GravaArquivo(estacao.Pasta + "/TAVOR_MONITOR_SENHA.OLD", "o programa anterior");
+        if (c.temp) {
+            QDir().mkdir(estacao.Pasta + "/TEMP");
+            ::chmod(QFile::encodeName(estacao.Pasta + "/TEMP").constData(), c.temp);
+        }
+        antes.push_back(Conteudo(estacao.Pasta));
     }
     for (auto& estacao : estacoes)
         estacao->Inicia();
@@ -262,15 +274,22 @@ TEST(AtualizacaoPontaAPonta, ReleaseRecusadaDeixaAVersaoAtualRodando)
         EXPECT_EQ(estacao.Display->state(), QProcess::Running);
         EXPECT_EQ(BancoTeste::ProcessosDe(estacao.Executavel), QList<qint64>{estacao.Primeiro});
         EXPECT_EQ(VersaoExecutavel("/proc/" + QString::number(estacao.Primeiro) + "/exe", "BUILD"), "1.0.0.1");
-        EXPECT_EQ(Conteudo(estacao.Pasta), antes[size_t(i)]);
+        // The program and its .OLD as they were; in TEMP at most the mark
+        // that keeps this release from being fetched again.
+        QStringList depois = Conteudo(estacao.Pasta);
+        depois.removeAll("TEMP/TAVOR_MONITOR_SENHA.RECUSADA 8 " + QString::fromLatin1(QCryptographicHash::hash("1.0.0.2\n", QCryptographicHash::Sha256).toHex().left(16)));
+        if (!antes[size_t(i)].contains("TEMP"))
+            depois.removeAll("TEMP");
+        EXPECT_EQ(depois, antes[size_t(i)]);
+        EXPECT_EQ(BancoTeste::TConexao(estacao.Banco).Consulta("SELECT VERSAO FROM UC_VERSAO").Linhas.size(), 1u);
         EXPECT_TRUE(estacao.ScriptsTerminados());
     }
     EXPECT_FALSE(QFile::exists("/tmp/tavor_ponta_fora"));
 }
 
-TEST(AtualizacaoPontaAPonta, ReleaseQueNaoFicaNoArDevolveAVersaoAnterior)
+TEST(AtualizacaoPontaAPonta, ReleaseQueCaiDevolveAVersaoAnterior)
 {
-    TEstacao estacao(ProgramaSemChave());
+    TEstacao estacao;
     const QByteArray original = LeArquivo(estacao.Executavel);
     ASSERT_EQ(estacao.Publica(Programas + "/tavor_sai_logo", "1.0.0.2"), 0);
     estacao.Inicia();
@@ -283,8 +302,67 @@ TEST(AtualizacaoPontaAPonta, ReleaseQueNaoFicaNoArDevolveAVersaoAnterior)
         const QString log = estacao.Log();
         return log.indexOf("Parâmetros do Cartório Carregados", log.indexOf("Atualização revertida")) > 0;
     })) << "the old version runs again and leaves the release alone";
+    EXPECT_TRUE(estacao.Log().contains("Atualização não realizada: a versão 1.0.0.2 já foi recusada"));
     EXPECT_EQ(estacao.VersaoDaNovaCopia(), "1.0.0.1");
     EXPECT_EQ(LeArquivo(estacao.Executavel), original);
     EXPECT_FALSE(QFile::exists(estacao.Pasta + "/TAVOR_MONITOR_SENHA.OLD"));
-    EXPECT_FALSE(QFileInfo::exists(estacao.Pasta + "/TEMP"));
+    EXPECT_EQ(QDir(estacao.Pasta + "/TEMP").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"TAVOR_MONITOR_SENHA.RECUSADA"});
+}
+
+// The new version meets a database shut down at its first start and
+// restarts itself before its first screen: that is no failure, and it stays.
+TEST(AtualizacaoPontaAPonta, NovaVersaoQueSeReiniciaLogoFicaNoLugar)
+{
+    TEstacao estacao;
+    ASSERT_EQ(estacao.Publica(ProgramaComChave, "1.0.0.2"), 0);
+    estacao.IniciaComAtualizacaoRetida();
+    const QString desligado = BancoTeste::Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", estacao.Banco});
+    EXPECT_FALSE(desligado.contains("failed")) << desligado.toStdString();
+    estacao.LiberaAtualizacoes();
+
+    // The new version fails to start, and restarts itself.
+    EXPECT_TRUE(Espera(
+        [&] {
+            const QString log = estacao.Log();
+            return log.contains("Falha ao iniciar a exibição das senhas: ") || log.contains("Connection refused: ");
+        },
+        30000))
+        << estacao.Log().toStdString();
+    QTest::qWait(1000);
+    const QString religado = BancoTeste::Gfix({"-online", "-user", "SYSDBA", estacao.Banco});
+    EXPECT_FALSE(religado.contains("failed")) << religado.toStdString();
+
+    // Its restarted copy starts up for good.
+    EXPECT_TRUE(Espera([&] {
+        const QString log = estacao.Log();
+        return log.indexOf("Parâmetros do Cartório Carregados", log.indexOf("Versão em execução: 1.0.0.2")) > 0;
+    })) << estacao.Log().toStdString();
+    EXPECT_TRUE(Espera([&] { return estacao.ScriptsTerminados(); }));
+    EXPECT_EQ(estacao.VersaoDaNovaCopia(), "1.0.0.2");
+    EXPECT_EQ(BancoTeste::ProcessosDe(estacao.Executavel).size(), 1);
+    EXPECT_FALSE(estacao.Log().contains("Atualização revertida"));
+    EXPECT_EQ(VersaoExecutavel(estacao.Executavel, "BUILD"), "1.0.0.2");
+    EXPECT_EQ(VersaoExecutavel(estacao.Pasta + "/TAVOR_MONITOR_SENHA.OLD", "BUILD"), "1.0.0.1");
+}
+
+// A newer release registered while the first update is still at work: the
+// new version updates itself again at its start, the second script waiting
+// for the first one.
+TEST(AtualizacaoPontaAPonta, DuasAtualizacoesSeguidas)
+{
+    TEstacao estacao;
+    ASSERT_EQ(estacao.Publica(ProgramaComChave, "1.0.0.2"), 0);
+    estacao.IniciaComAtualizacaoRetida();
+    ASSERT_EQ(estacao.Publica(ProgramaComChave, "1.0.0.3"), 0);
+    estacao.LiberaAtualizacoes();
+
+    EXPECT_TRUE(Espera([&] { return estacao.Log().contains("Atualização confirmada: a versão 1.0.0.3"); }))
+        << estacao.Log().toStdString();
+    EXPECT_TRUE(Espera([&] { return estacao.ScriptsTerminados(); }));
+    EXPECT_TRUE(estacao.Log().contains("Atualização: assinatura da versão 1.0.0.3 conferida"));
+    EXPECT_EQ(estacao.VersaoDaNovaCopia(), "1.0.0.3");
+    EXPECT_EQ(BancoTeste::ProcessosDe(estacao.Executavel).size(), 1);
+    EXPECT_EQ(VersaoExecutavel(estacao.Pasta + "/TAVOR_MONITOR_SENHA.OLD", "BUILD"), "1.0.0.2");
+    EXPECT_FALSE(estacao.Log().contains("Atualização revertida"));
 }

@@ -1,6 +1,8 @@
 // The update window on a real database, in this process: the release is
-// fetched, checked and unpacked, and the replacement script written and
-// handed to the platform to start (which the tests only record).
+// fetched, unpacked into a private folder and checked by a worker thread, and
+// the replacement script written and handed to the platform to start (which
+// the tests only record).
+#include "ChaveTeste.h"
 #include "ComumAtualizacao.h"
 #include "comum/AmbienteJanela.h"
 #include "comum/PastaScriptsTeste.h"
@@ -13,9 +15,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ComumAtualizacao;
 
@@ -39,6 +44,22 @@ T* Controle(const TFrmAtualizaModulo& p_Janela, const char* p_Nome)
     return controle;
 }
 
+mode_t Modo(const QString& p_Caminho)
+{
+    struct stat info{};
+    ::lstat(QFile::encodeName(p_Caminho).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+// The files under p_Pasta but for the TEMP folder, where a refusal leaves
+// its mark.
+QStringList ForaDeTemp(const QString& p_Pasta)
+{
+    QStringList conteudo = Conteudo(p_Pasta);
+    conteudo.removeIf([](const QString& p_Linha) { return p_Linha.startsWith("TEMP"); });
+    return conteudo;
+}
+
 } // namespace
 
 class JanelaAtualizacao : public AmbienteDados
@@ -50,17 +71,25 @@ protected:
         Conecta();
         ASSERT_TRUE(Conectado);
         PreparaPrograma(**Sistema, Pasta.path(), "tavor_monitor_senha");
-        NovoPrograma = LeArquivo("/bin/true");
+        NovoPrograma = ProgramaComVersao("1.0.0.2");
     }
 
-    // Runs the window until it closes by itself (or, after 30 s, by force).
-    std::unique_ptr<TFrmAtualizaModulo> Executa(const QByteArray& p_Chave = {}, int p_Intervalo = 20,
+    // The new version, signed with the key built into this test program.
+    QByteArray Assinado(const QString& p_Nome = "TAVOR_MONITOR_SENHA") const
+    {
+        return Pacote(ProgramaAssinado(p_Nome, NovoPrograma, ParChavesTeste().Secreta));
+    }
+
+    // Runs the window for 1.0.0.1 -> 1.0.0.2 until it closes by itself (or,
+    // after 30 s, by force).
+    std::unique_ptr<TFrmAtualizaModulo> Executa(const QByteArray& p_Chave = ParChavesTeste().Publica,
+                                                int p_Intervalo = 20,
                                                 const std::function<void(TFrmAtualizaModulo&)>& p_AoMostrar = {})
     {
         auto janela = std::make_unique<TFrmAtualizaModulo>();
         janela->ChavePublica = p_Chave;
         Controle<QTimer>(*janela, "TimerAtualiza")->setInterval(p_Intervalo);
-        Controle<TPanel>(*janela, "PnlNovaVersao")->SetCaption("1.0.0.2");
+        janela->MostraVersoes("tavor_monitor_senha", "1.0.0.1", "1.0.0.2");
         TFrmAtualizaModulo* j = janela.get();
         if (p_AoMostrar)
             QTimer::singleShot(50, j, [j, p_AoMostrar] { p_AoMostrar(*j); });
@@ -78,14 +107,21 @@ protected:
         return scripts.size() == 1 ? Scripts.Pasta.path() + "/tavor/" + scripts.front() : QString();
     }
 
+    // The release's private folder in TEMP.
+    QString PastaLiberacao() const
+    {
+        const QStringList pastas = QDir(Pasta.filePath("TEMP")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return pastas.size() == 1 ? Pasta.filePath("TEMP/" + pastas.front()) : QString();
+    }
+
     TPastaScripts Scripts;
     QByteArray NovoPrograma;
 };
 
-TEST_F(JanelaAtualizacao, ComecaSozinhaTrocaOProgramaEPedeOScript)
+TEST_F(JanelaAtualizacao, ComecaSozinhaConfereEDeixaAVersaoNumaPastaParticular)
 {
     GravaArquivo(Pasta.filePath("TAVOR_MONITOR_SENHA.OLD"), "de uma atualização anterior");
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
     const auto janela = Executa();
 
     EXPECT_TRUE(janela->SubstituicaoIniciada());
@@ -93,21 +129,27 @@ TEST_F(JanelaAtualizacao, ComecaSozinhaTrocaOProgramaEPedeOScript)
     EXPECT_EQ(janela->ArquivoAtualizar(), "TAVOR_MONITOR_SENHA");
     EXPECT_EQ(janela->ArquivoZip(), "tavor_monitor_senha.ZIP");
     EXPECT_EQ(janela->PastaTemp(), Pasta.path() + "/TEMP/");
-    // The release waits in TEMP; the archive and the leftover .OLD are gone.
-    EXPECT_EQ(QDir(Pasta.filePath("TEMP")).entryList(QDir::Files), QStringList{"TAVOR_MONITOR_SENHA"});
-    EXPECT_EQ(LeArquivo(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA")), NovoPrograma);
-    EXPECT_FALSE(QFile::exists(Pasta.filePath("TAVOR_MONITOR_SENHA.OLD")));
+    // TEMP and the release's folder are this user's alone; the release
+    // (the archive gone) waits there. The .OLD is the script's to replace.
+    EXPECT_EQ(Modo(Pasta.filePath("TEMP")), 0700u);
+    const QString liberacao = PastaLiberacao();
+    ASSERT_FALSE(liberacao.isEmpty());
+    EXPECT_EQ(Modo(liberacao), 0700u);
+    EXPECT_EQ(QDir(liberacao).entryList(QDir::Files),
+              (QStringList{"TAVOR_MONITOR_SENHA", "TAVOR_MONITOR_SENHA.sig"}));
+    EXPECT_EQ(LeArquivo(liberacao + "/TAVOR_MONITOR_SENHA"), NovoPrograma);
+    EXPECT_EQ(LeArquivo(Pasta.filePath("TAVOR_MONITOR_SENHA.OLD")), "de uma atualização anterior");
 
     const QString script = Script();
     ASSERT_FALSE(script.isEmpty());
     EXPECT_EQ((*Sistema)->Iniciados, QStringList{"/bin/sh " + script});
-    struct stat info{};
-    ::stat(QFile::encodeName(script).constData(), &info);
-    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(Modo(script), 0700u);
     const QString texto = QString::fromUtf8(LeArquivo(script));
     EXPECT_TRUE(texto.contains(LinhaEsperaFimProcesso((*Sistema)->IdFalso)));
+    EXPECT_TRUE(texto.contains("flock 9")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("mv -f 'tavor_monitor_senha' 'TAVOR_MONITOR_SENHA.OLD'")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("mv -f 'TEMP/TAVOR_MONITOR_SENHA' 'tavor_monitor_senha' && chmod 750 'tavor_monitor_senha'"));
+    EXPECT_TRUE(texto.contains("mv -f " + AspasShell(liberacao + "/TAVOR_MONITOR_SENHA")
+                               + " 'tavor_monitor_senha' && chmod 750 'tavor_monitor_senha'"));
     EXPECT_TRUE(texto.contains("rm -f " + AspasShell(script)));
 
     const auto mensagens = MensagensRecebidas();
@@ -116,34 +158,39 @@ TEST_F(JanelaAtualizacao, ComecaSozinhaTrocaOProgramaEPedeOScript)
     EXPECT_EQ(mensagens[0].Tipo, TIconeMensagem::Informacao | TBotoesMensagem::Ok);
     EXPECT_EQ(mensagens[0].TempoEspera, 3000);
     EXPECT_TRUE(mensagens[0].ManterSeta);
-    EXPECT_TRUE(Log().contains("Atualização: a versão 1.0.0.2 não foi verificada")) << Log().toStdString();
+    EXPECT_TRUE(Log().contains("Atualização: assinatura da versão 1.0.0.2 conferida")) << Log().toStdString();
 }
 
-TEST_F(JanelaAtualizacao, BotaoComecaAntesDoTempo)
+TEST_F(JanelaAtualizacao, BotaoComecaAntesDoTempoEAJanelaSegueViva)
 {
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
+    // A release large enough to take a while to fetch, unpack and check.
+    QByteArray dados(8 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(dados.data()), dados.size() / 4);
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2",
+                      Pacote(ProgramaAssinado("TAVOR_MONITOR_SENHA", NovoPrograma, ParChavesTeste().Secreta)
+                             << TEntradaPacote{"dados", dados}));
     bool ativoAntes = false;
-    const auto janela = Executa({}, 60000, [&](TFrmAtualizaModulo& j) {
+    int voltasDuranteATransferencia = 0;
+    QTimer voltas;
+    voltas.setInterval(0);
+    const auto janela = Executa(ParChavesTeste().Publica, 60000, [&](TFrmAtualizaModulo& j) {
         ativoAntes = Controle<QTimer>(j, "TimerAtualiza")->isActive();
+        QObject::connect(&voltas, &QTimer::timeout, &j, [&] {
+            if (j.Transferindo())
+                ++voltasDuranteATransferencia;
+        });
+        voltas.start();
         QTest::mouseClick(Controle<QPushButton>(j, "BtBtnIniciarAtualizacao"), Qt::LeftButton);
+        EXPECT_TRUE(j.Transferindo()) << "the click returns while the worker runs";
+        EXPECT_TRUE(j.ProgressoContinuo());
     });
+    voltas.stop();
     EXPECT_TRUE(ativoAntes) << "armed at the first show";
+    EXPECT_GT(voltasDuranteATransferencia, 0) << "the window thread went on while the release was checked";
     EXPECT_TRUE(janela->SubstituicaoIniciada());
     EXPECT_FALSE(Controle<QTimer>(*janela, "TimerAtualiza")->isActive());
     EXPECT_FALSE(Controle<QPushButton>(*janela, "BtBtnIniciarAtualizacao")->isEnabled());
     EXPECT_EQ((*Sistema)->Iniciados.size(), 1);
-}
-
-TEST_F(JanelaAtualizacao, ReleaseAssinadaComAChaveDoPrograma)
-{
-    const TParChaves par = GeraParChaves();
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2",
-                      Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma),
-                              {"TAVOR_MONITOR_SENHA.sig", Assina(NovoPrograma, par.Secreta)}}));
-    const auto janela = Executa(par.Publica);
-    EXPECT_TRUE(janela->SubstituicaoIniciada());
-    EXPECT_TRUE(Log().contains("Atualização: assinatura da versão 1.0.0.2 conferida"));
-    EXPECT_EQ(QDir(Pasta.filePath("TEMP")).entryList(QDir::Files), QStringList{"TAVOR_MONITOR_SENHA"});
 }
 
 TEST_F(JanelaAtualizacao, NomeEmDiscoEmOutraCaixaEProgramaDentroDeUmaPasta)
@@ -151,50 +198,80 @@ TEST_F(JanelaAtualizacao, NomeEmDiscoEmOutraCaixaEProgramaDentroDeUmaPasta)
     QFile::remove(Pasta.filePath("tavor_monitor_senha"));
     PreparaPrograma(**Sistema, Pasta.path(), "Tavor_Monitor_Senha");
     RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2",
-                      Pacote({Programa("versao/tavor_monitor_senha", NovoPrograma), {"versao/LEIA.TXT", "notas"}}));
+                      Pacote(ProgramaAssinado("versao/tavor_monitor_senha", NovoPrograma, ParChavesTeste().Secreta)
+                             << TEntradaPacote{"versao/LEIA.TXT", "notas"}));
     const auto janela = Executa();
     ASSERT_TRUE(janela->SubstituicaoIniciada());
     EXPECT_EQ(janela->ArquivoZip(), "Tavor_Monitor_Senha.ZIP");
-    EXPECT_EQ(QDir(Pasta.filePath("TEMP")).entryList(QDir::Files), (QStringList{"LEIA.TXT", "tavor_monitor_senha"}));
+    EXPECT_EQ(QDir(PastaLiberacao()).entryList(QDir::Files),
+              (QStringList{"LEIA.TXT", "tavor_monitor_senha", "tavor_monitor_senha.sig"}));
     const QString texto = QString::fromUtf8(LeArquivo(Script()));
     EXPECT_TRUE(texto.contains("mv -f 'Tavor_Monitor_Senha' 'TAVOR_MONITOR_SENHA.OLD'"));
-    EXPECT_TRUE(texto.contains("mv -f 'TEMP/tavor_monitor_senha' 'Tavor_Monitor_Senha'"));
-    EXPECT_TRUE(texto.contains("'./Tavor_Monitor_Senha' </dev/null"));
+    EXPECT_TRUE(texto.contains("mv -f " + AspasShell(PastaLiberacao() + "/tavor_monitor_senha") + " 'Tavor_Monitor_Senha'"));
+    EXPECT_TRUE(texto.contains("'./Tavor_Monitor_Senha' 9>&- </dev/null"));
+}
+
+// Links planted where a release used to be unpacked (TEMP/<program>,
+// TEMP/<archive>) are neither followed nor used.
+TEST_F(JanelaAtualizacao, LinksPlantadosEmTempNaoSaoSeguidos)
+{
+    QTemporaryDir fora;
+    GravaArquivo(fora.filePath("alvo"), "de outro");
+    ASSERT_TRUE(QDir().mkdir(Pasta.filePath("TEMP"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const char* nome : {"TEMP/TAVOR_MONITOR_SENHA", "TEMP/tavor_monitor_senha.ZIP", "TEMP/TAVOR_MONITOR_SENHA.sig"})
+        ASSERT_TRUE(QFile::link(fora.filePath("alvo"), Pasta.filePath(nome)));
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
+    const auto janela = Executa();
+    EXPECT_TRUE(janela->SubstituicaoIniciada());
+    EXPECT_EQ(LeArquivo(fora.filePath("alvo")), "de outro");
+    EXPECT_FALSE(QFileInfo(PastaLiberacao() + "/TAVOR_MONITOR_SENHA").isSymLink());
+    EXPECT_FALSE(QString::fromUtf8(LeArquivo(Script())).contains("'TEMP/TAVOR_MONITOR_SENHA'"));
 }
 
 TEST_F(JanelaAtualizacao, RecusasDeixamOProgramaComoEstava)
 {
-    const TParChaves par = GeraParChaves();
+    const TParChaves& par = ParChavesTeste();
     const TParChaves outro = GeraParChaves();
     QByteArray alterado = NovoPrograma;
     alterado[300] = char(alterado[300] ^ 1);
     const TEntradaPacote programa = Programa("TAVOR_MONITOR_SENHA", NovoPrograma);
     const TEntradaPacote assinatura{"TAVOR_MONITOR_SENHA.sig", Assina(NovoPrograma, par.Secreta)};
+    const auto assinado = [&](const QByteArray& p_Dados) {
+        return Pacote(ProgramaAssinado("TAVOR_MONITOR_SENHA", p_Dados, par.Secreta));
+    };
     struct Caso
     {
         const char* nome;
         QVariant arquivo; // invalid: NULL; a bool: no release row at all
         QByteArray chave;
         const char* motivo;
+        bool marcada; // the release itself is at fault: not fetched again
     };
     const QList<Caso> casos = {
-        {"sem release", QVariant(false), {}, "não tem o pacote da nova versão"},
-        {"arquivo nulo", QVariant(), {}, "não tem o pacote da nova versão"},
-        {"não é zip", QByteArray("PK? não"), {}, "Falha na descompactação do arquivo"},
-        {"entrada ../x", Pacote({programa, {"../x", "fora"}}), {}, "\"..\""},
-        {"caminho absoluto", Pacote({programa, {"/tmp/tavor_fora", "fora"}}), {}, "caminho absoluto"},
-        {"link simbólico", Pacote({{"TAVOR_MONITOR_SENHA", "/bin/sh", ModoLink | 0777}}), {}, "link simbólico"},
-        {"dispositivo", Pacote({programa, {"sda", {}, ModoDispositivo | 0660}}), {}, "arquivo especial"},
-        {"bomba", Pacote({programa, {"zeros", QByteArray(8 << 20, '\0')}}), {}, "taxa de compressão"},
-        {"sem o programa", Pacote({Programa("outro_programa", NovoPrograma)}), {}, "não contém o programa"},
-        {"não é ELF", Pacote({Programa("TAVOR_MONITOR_SENHA", "#!/bin/sh\nrm -rf /\n")}), {}, "não é um programa"},
+        {"sem release", QVariant(false), par.Publica, "não tem o pacote da nova versão", false},
+        {"arquivo nulo", QVariant(), par.Publica, "não tem o pacote da nova versão", false},
+        {"não é zip", QByteArray("PK? não"), par.Publica, "Falha na descompactação do arquivo", true},
+        {"entrada ../x", Pacote({programa, assinatura, {"../x", "fora"}}), par.Publica, "\"..\"", true},
+        {"caminho absoluto", Pacote({programa, assinatura, {"/tmp/tavor_fora", "fora"}}), par.Publica,
+         "caminho absoluto", true},
+        {"link simbólico", Pacote({{"TAVOR_MONITOR_SENHA", "/bin/sh", ModoLink | 0777}}), par.Publica,
+         "link simbólico", true},
+        {"dispositivo", Pacote({programa, {"sda", {}, ModoDispositivo | 0660}}), par.Publica, "arquivo especial", true},
+        {"bomba", Pacote({programa, {"zeros", QByteArray(8 << 20, '\0')}}), par.Publica, "taxa de compressão", true},
+        {"sem o programa", Pacote({Programa("outro_programa", NovoPrograma)}), par.Publica, "não contém o programa", true},
+        {"não é ELF", assinado("#!/bin/sh\nrm -rf /\n"), par.Publica, "não é um programa", true},
+        {"sem assinatura", Pacote({programa}), par.Publica, "não contém a assinatura", true},
         {"programa alterado", Pacote({Programa("TAVOR_MONITOR_SENHA", alterado), assinatura}), par.Publica,
-         "não confere"},
-        {"outra chave", Pacote({programa, assinatura}), outro.Publica, "não confere"},
-        {"sem assinatura", Pacote({programa}), par.Publica, "não contém a assinatura"},
+         "não confere", true},
+        {"assinada por outra chave", Pacote(ProgramaAssinado("TAVOR_MONITOR_SENHA", NovoPrograma, outro.Secreta)),
+         par.Publica, "não confere", true},
+        {"programa sem chave", Assinado(), {}, "não tem a chave pública", true},
+        {"marcador diferente de VERSAO", assinado(ProgramaComVersao("1.0.0.7")), par.Publica,
+         "é a versão 1.0.0.7, não a versão registrada 1.0.0.2", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        QDir(Pasta.filePath("TEMP")).removeRecursively();
         if (c.arquivo.typeId() == QMetaType::Bool)
             BancoTeste::TConexao(Banco).Executa("DELETE FROM UC_VERSAO");
         else
@@ -207,7 +284,15 @@ TEST_F(JanelaAtualizacao, RecusasDeixamOProgramaComoEstava)
         EXPECT_FALSE(janela->isVisible());
         EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
         EXPECT_TRUE(Scripts.Scripts().isEmpty());
-        EXPECT_EQ(Conteudo(Pasta.path()), antes);
+        EXPECT_EQ(ForaDeTemp(Pasta.path()), antes);
+        // Only the refusal mark may stay in TEMP.
+        if (c.marcada) {
+            EXPECT_EQ(QDir(Pasta.filePath("TEMP")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{"TAVOR_MONITOR_SENHA.RECUSADA"});
+            EXPECT_EQ(LeArquivo(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA.RECUSADA")), "1.0.0.2\n");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(Pasta.filePath("TEMP")));
+        }
         const auto mensagens = MensagensRecebidas();
         ASSERT_FALSE(mensagens.empty());
         const TMensagem& aviso = mensagens.back();
@@ -221,9 +306,53 @@ TEST_F(JanelaAtualizacao, RecusasDeixamOProgramaComoEstava)
     EXPECT_FALSE(QFile::exists("/tmp/tavor_fora"));
 }
 
+// A TEMP that someone else could change between the check and the move is
+// refused before anything is written into it.
+TEST_F(JanelaAtualizacao, PastaTempQueOutrosPodemAlterar)
+{
+    QTemporaryDir fora;
+    const auto pasta = [](const QString& p_Caminho, mode_t p_Modo) {
+        QDir().mkdir(p_Caminho);
+        return ::chmod(QFile::encodeName(p_Caminho).constData(), p_Modo) == 0;
+    };
+    struct Caso
+    {
+        const char* nome;
+        std::function<bool(const QString&)> prepara; // false: cannot be made here
+        const char* motivo;
+    };
+    const QList<Caso> casos = {
+        {"gravável por todos", [&](const QString& t) { return pasta(t, 0777); }, "pode ser alterada por outros usuários"},
+        {"gravável pelo grupo", [&](const QString& t) { return pasta(t, 0770); }, "pode ser alterada por outros usuários"},
+        {"um link para outra pasta", [&](const QString& t) { return QFile::link(fora.path(), t); }, "não é uma pasta"},
+        {"de outro usuário (só como root)",
+         [&](const QString& t) { return pasta(t, 0700) && ::chown(QFile::encodeName(t).constData(), 65534, 65534) == 0; },
+         "não pertence a este usuário"},
+    };
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString temp = Pasta.filePath("TEMP");
+        QFile::remove(temp);
+        QDir(temp).removeRecursively();
+        if (!c.prepara(temp))
+            continue;
+        Relator->Limpa();
+        const QStringList antes = Conteudo(Pasta.path());
+        const auto janela = Executa();
+        EXPECT_FALSE(janela->SubstituicaoIniciada());
+        EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
+        EXPECT_EQ(Conteudo(Pasta.path()), antes);
+        EXPECT_TRUE(QDir(fora.path()).isEmpty());
+        ASSERT_FALSE(MensagensRecebidas().empty());
+        EXPECT_TRUE(MensagensRecebidas().back().Texto.contains(c.motivo)) << MensagensRecebidas().back().Texto.toStdString();
+        EXPECT_EQ(MensagensRecebidas().back().TempoEspera, 8000);
+    }
+}
+
 TEST_F(JanelaAtualizacao, PastaTempQueNaoPodeSerCriada)
 {
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
     GravaArquivo(Pasta.filePath("TEMP"), "um arquivo no lugar da pasta");
     const QStringList antes = Conteudo(Pasta.path());
     const auto janela = Executa();
@@ -237,9 +366,9 @@ TEST_F(JanelaAtualizacao, PastaTempQueNaoPodeSerCriada)
 
 TEST_F(JanelaAtualizacao, FechadaAntesDaTransferenciaNaoMudaNada)
 {
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
     const QStringList antes = Conteudo(Pasta.path());
-    const auto janela = Executa({}, 60000, [](TFrmAtualizaModulo& j) { j.reject(); });
+    const auto janela = Executa(ParChavesTeste().Publica, 60000, [](TFrmAtualizaModulo& j) { j.reject(); });
     EXPECT_FALSE(janela->SubstituicaoIniciada());
     EXPECT_FALSE(Controle<QTimer>(*janela, "TimerAtualiza")->isActive());
     EXPECT_EQ(Conteudo(Pasta.path()), antes) << "the TEMP folder made at the first show is gone";
@@ -322,23 +451,35 @@ protected:
 
 TEST_F(VerificacaoAtualizacao, SoAtualizaParaUmaVersaoMaisNova)
 {
-    const QVariant pacote = Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)});
     EXPECT_FALSE(AtualizaSeHouverNovaVersao(*DMClient)) << "nothing registered";
     for (const char* versao : {"1.0.0.1", "1.0.0.0", "0.9.9.9"}) {
-        RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", versao, pacote);
+        RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", versao, Assinado());
         EXPECT_FALSE(AtualizaSeHouverNovaVersao(*DMClient)) << versao;
     }
     EXPECT_TRUE(MensagensRecebidas().empty());
     EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
 
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", pacote);
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
     EXPECT_TRUE(AtualizaSeHouverNovaVersao(*DMClient));
     EXPECT_EQ((*Sistema)->Iniciados.size(), 1);
 }
 
+// Of several rows of the module, the one registered last is read, for the
+// version and for the archive alike.
+TEST_F(VerificacaoAtualizacao, LeOUltimoRegistroDoModulo)
+{
+    BancoTeste::TConexao conexao(Banco);
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.9", Pacote({Programa("TAVOR_MONITOR_SENHA", "velho")}));
+    conexao.Executa("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO, ARQUIVO) VALUES (9, 7, '1.0.0.2', ?)",
+                    {Assinado()});
+    conexao.Executa("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO, ARQUIVO) VALUES (1, 7, '1.0.0.8', NULL)");
+    EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("tavor_monitor_senha"), "1.0.0.2");
+    EXPECT_TRUE(AtualizaSeHouverNovaVersao(*DMClient)) << Log().toStdString();
+}
+
 TEST_F(VerificacaoAtualizacao, VersaoQueNaoSeComparaAvisaESegue)
 {
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.x", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.x", Assinado());
     EXPECT_FALSE(AtualizaSeHouverNovaVersao(*DMClient));
     ASSERT_EQ(MensagensRecebidas().size(), 1u);
     EXPECT_TRUE(MensagensRecebidas()[0].Texto.contains("1.0.0.x não pode ser comparada"));
@@ -347,18 +488,36 @@ TEST_F(VerificacaoAtualizacao, VersaoQueNaoSeComparaAvisaESegue)
     EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
 }
 
-TEST_F(VerificacaoAtualizacao, DepoisDeUmaReversaoEsperaOProximoInicio)
+// A release refused once (here: an older program registered under a higher
+// number), or rolled back by the script, is not fetched again until another
+// one is registered.
+TEST_F(VerificacaoAtualizacao, VersaoRecusadaEsperaUmaMaisNova)
 {
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", NovoPrograma)}));
-    QDir().mkpath(Pasta.filePath("TEMP"));
-    GravaArquivo(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
+    NovoPrograma = ProgramaComVersao("1.0.0.0");
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Assinado());
     EXPECT_FALSE(AtualizaSeHouverNovaVersao(*DMClient));
-    EXPECT_TRUE(Log().contains("Atualização revertida: a versão 1.0.0.2 terminou logo depois de iniciada"));
-    EXPECT_FALSE(QFileInfo::exists(Pasta.filePath("TEMP")));
+    ASSERT_EQ(MensagensRecebidas().size(), 1u);
+    EXPECT_TRUE(MensagensRecebidas()[0].Texto.contains("é a versão 1.0.0.0, não a versão registrada 1.0.0.2"));
+    Relator->Limpa();
+    EXPECT_FALSE(AtualizaSeHouverNovaVersao(*DMClient));
+    EXPECT_TRUE(MensagensRecebidas().empty()) << "not fetched, nor told, again";
+    EXPECT_TRUE(Log().contains("Atualização não realizada: a versão 1.0.0.2 já foi recusada"));
+
+    // Rolled back by the script: told once in the log, then left alone too.
+    NovoPrograma = ProgramaComVersao("1.0.0.3");
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.3", Assinado());
+    GravaArquivo(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.3\n");
+    GravaArquivo(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA.RECUSADA"), "1.0.0.3\n");
+    EXPECT_FALSE(AtualizaSeHouverNovaVersao(*DMClient));
+    EXPECT_TRUE(Log().contains("Atualização revertida: a versão 1.0.0.3 falhou antes de mostrar a primeira tela"));
+    EXPECT_FALSE(QFile::exists(Pasta.filePath("TEMP/TAVOR_MONITOR_SENHA.REVERTIDA")));
     EXPECT_TRUE(MensagensRecebidas().empty());
     EXPECT_TRUE((*Sistema)->Iniciados.isEmpty());
-    // The start after that tries again.
+
+    NovoPrograma = ProgramaComVersao("1.0.0.4");
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.4", Assinado());
     EXPECT_TRUE(AtualizaSeHouverNovaVersao(*DMClient));
+    EXPECT_EQ((*Sistema)->Iniciados.size(), 1);
 }
 
 // The main window's first show ends the program for an update.
@@ -371,14 +530,30 @@ TEST_F(PrimeiraExibicao, NovaVersaoEncerraOProgramaSemPoller)
     TPastaScripts scripts;
     qputenv("TAVOR_ESPERA_ATUALIZACAO_MS", "20");
     PreparaPrograma(**Sistema, Pasta.path(), "tavor_monitor_senha");
-    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2", Pacote({Programa("TAVOR_MONITOR_SENHA", LeArquivo("/bin/true"))}));
+    TInfoConexao::GetInstance().VersaoSistema = "1.0.0.1";
+    RegistraLiberacao(Banco, "TAVOR_MONITOR_SENHA", "1.0.0.2",
+                      Pacote(ProgramaAssinado("TAVOR_MONITOR_SENHA", ProgramaComVersao("1.0.0.2"),
+                                              ParChavesTeste().Secreta)));
     Janela = std::make_unique<TFrmPrincipal>();
     Janela->show();
     qunsetenv("TAVOR_ESPERA_ATUALIZACAO_MS");
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (*Sistema)->Iniciados.size() == 1; }, 10000));
     EXPECT_TRUE(Janela->Finalizando());
     EXPECT_FALSE(Janela->AtivacaoPendente());
     EXPECT_FALSE(Janela->PollerAtivo());
-    EXPECT_EQ((*Sistema)->Iniciados.size(), 1);
     EXPECT_EQ(scripts.Scripts().size(), 1);
+}
+
+// A new version on trial tells the replacement script, once, that it has
+// shown its first screen.
+TEST_F(PrimeiraExibicao, PrimeiroPassoConfirmaANovaVersao)
+{
+    QTemporaryDir pasta;
+    const QString confirmacao = pasta.filePath("CONFIRMADA");
+    qputenv(VariavelConfirmacao, QFile::encodeName(confirmacao));
+    Janela = std::make_unique<TFrmPrincipal>();
+    Janela->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(confirmacao); }, 10000));
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(VariavelConfirmacao)) << "copies it starts are not on trial";
+    EXPECT_TRUE(Log().contains("Atualização confirmada: a versão ")) << Log().toStdString();
 }

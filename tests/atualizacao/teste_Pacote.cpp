@@ -4,6 +4,7 @@
 #include "update/untPacoteAtualizacao.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,12 +29,11 @@ QStringList Arquivos(const QString& p_Pasta)
 
 } // namespace
 
-TEST(PacoteAtualizacao, ExtraiPeloNomeSimplesESubstituiArquivoAntigo)
+TEST(PacoteAtualizacao, ExtraiPeloNomeSimplesSoParaArquivosNovos)
 {
     QTemporaryDir pasta;
     const QString destino = pasta.filePath("TEMP");
     QDir().mkpath(destino);
-    GravaArquivo(destino + "/leia.txt", "antigo");
     const QString arquivo = pasta.filePath("p.zip");
     GravaArquivo(arquivo, Pacote({{"bin/", {}, ModoPasta | 0755},
                                   Programa("bin/TAVOR_MONITOR_SENHA", "programa"),
@@ -46,6 +46,25 @@ TEST(PacoteAtualizacao, ExtraiPeloNomeSimplesESubstituiArquivoAntigo)
     EXPECT_EQ(LeArquivo(destino + "/TAVOR_MONITOR_SENHA"), "programa");
     EXPECT_EQ(LeArquivo(destino + "/leia.txt"), "novo");
     EXPECT_EQ(LeArquivo(destino + "/vazio"), "");
+    EXPECT_EQ(QFileInfo(destino + "/TAVOR_MONITOR_SENHA").permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+
+    // A name already taken, by a file or by a link planted there, is refused:
+    // the link's target is never written, and nothing is left behind.
+    const QString alvo = pasta.filePath("alvo");
+    GravaArquivo(alvo, "de outro");
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link" : "arquivo");
+        QTemporaryDir outra;
+        if (link)
+            ASSERT_TRUE(QFile::link(alvo, outra.filePath("leia.txt")));
+        else
+            GravaArquivo(outra.filePath("leia.txt"), "de outro");
+        const TExtracao recusada = ExtraiPacote(arquivo, outra.path());
+        EXPECT_FALSE(recusada.Ok());
+        EXPECT_TRUE(recusada.Erro.contains("não foi possível criar")) << recusada.Erro.toStdString();
+        EXPECT_EQ(Arquivos(outra.path()), QStringList{"leia.txt"});
+        EXPECT_EQ(LeArquivo(alvo), "de outro");
+    }
 }
 
 TEST(PacoteAtualizacao, Recusas)

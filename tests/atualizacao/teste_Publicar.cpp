@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,7 +39,11 @@ protected:
     TExecucao Executa(const QStringList& p_Argumentos)
     {
         QProcess processo;
-        processo.setProcessEnvironment(BancoTeste::AmbientePrograma());
+        // A home of its own: the tool's default key is looked for there.
+        QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
+        ambiente.insert("HOME", Pasta.filePath("casa"));
+        ambiente.remove("XDG_CONFIG_HOME");
+        processo.setProcessEnvironment(ambiente);
         processo.setWorkingDirectory(Pasta.path());
         processo.start(Ferramenta, p_Argumentos);
         EXPECT_TRUE(processo.waitForFinished(60000));
@@ -74,7 +79,8 @@ TEST_F(Publicar, LinhaDeComandoECodigosDeSaida)
         {{Programa, "--versao", "1.2.3.70000"}, 2, "four numbers"},
         {{Programa, "--versao", "1.0.0.2", "--outra"}, 2, "unexpected argument '--outra'"},
         {{Programa, "outro", "--versao", "1.0.0.2"}, 2, "unexpected argument 'outro'"},
-        {{"gerar-chave"}, 2, "one file name"},
+        {{"gerar-chave", "a", "b"}, 2, "one file name"},
+        {{Programa, "--versao", "1.0.0.2"}, 1, "casa/.config/tavor/chave-atualizacao"},
         {{Pasta.filePath("nao_existe"), "--versao", "1.0.0.2"}, 1, "cannot read"},
         {{Pasta.filePath("texto"), "--versao", "1.0.0.2"}, 1, "is not an executable"},
         {{Programa, "--versao", "1.0.0.3"}, 1, "carries version 1.0.0.2, not 1.0.0.3"},
@@ -93,39 +99,47 @@ TEST_F(Publicar, LinhaDeComandoECodigosDeSaida)
     EXPECT_EQ(Liberacoes().Linhas.size(), 0u) << "nothing registered by a refused command";
 }
 
-TEST_F(Publicar, RegistraUmaLiberacaoPorModuloAssinadaOuNao)
+TEST_F(Publicar, RegistraUmaLiberacaoPorModuloSempreAssinada)
 {
+    // This machine's own pair, where the build makes it, signs by default.
+    const TExecucao propria = Executa({"gerar-chave"});
+    ASSERT_EQ(propria.Codigo, 0) << propria.Erros.toStdString();
+    const QString padrao = Pasta.filePath("casa/.config/tavor/chave-atualizacao");
+    EXPECT_EQ(QFileInfo(padrao).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(Executa({"gerar-chave"}).Codigo, 1) << "never over an existing key";
     const TExecucao chave = Executa({"gerar-chave", Pasta.filePath("chave")});
     ASSERT_EQ(chave.Codigo, 0) << chave.Erros.toStdString();
     EXPECT_TRUE(chave.Erros.isEmpty());
-    EXPECT_EQ(Executa({"gerar-chave", Pasta.filePath("chave")}).Codigo, 1) << "never over an existing key";
     QString erro;
+    const QByteArray publicaPadrao = LeChave(padrao + ".pub", TamanhoChavePublica, erro);
     const QByteArray publica = LeChave(Pasta.filePath("chave.pub"), TamanhoChavePublica, erro);
-    ASSERT_FALSE(publica.isEmpty()) << erro.toStdString();
+    ASSERT_FALSE(publica.isEmpty() || publicaPadrao.isEmpty()) << erro.toStdString();
 
-    const TExecucao semChave = Executa({Programa, "--versao", "1.0.0.2"});
-    EXPECT_EQ(semChave.Codigo, 0) << semChave.Erros.toStdString();
-    EXPECT_TRUE(semChave.Saida.startsWith("published TAVOR_MONITOR_SENHA 1.0.0.2 (unsigned)"));
-    EXPECT_TRUE(semChave.Erros.isEmpty());
+    const auto assinaturaRegistrada = [&](const QByteArray& p_Publica) {
+        const TResultado liberacoes = Liberacoes();
+        EXPECT_EQ(liberacoes.Linhas.size(), 1u) << "the module's release is replaced, not added";
+        QTemporaryDir destino;
+        GravaArquivo(destino.filePath("p.zip"), liberacoes.Linhas.back()[2].toByteArray());
+        const TExtracao extracao = ExtraiPacote(destino.filePath("p.zip"), destino.path());
+        EXPECT_EQ(extracao.Arquivos, (QStringList{"tavor_monitor_senha", "tavor_monitor_senha.sig"}));
+        EXPECT_EQ(LeArquivo(destino.filePath("tavor_monitor_senha")), LeArquivo(Programa));
+        return AssinaturaConfere(LeArquivo(destino.filePath("tavor_monitor_senha")),
+                                 LeArquivo(destino.filePath("tavor_monitor_senha.sig")), p_Publica);
+    };
+
+    const TExecucao semOpcao = Executa({Programa, "--versao", "1.0.0.2"});
+    EXPECT_EQ(semOpcao.Codigo, 0) << semOpcao.Erros.toStdString();
+    EXPECT_TRUE(semOpcao.Saida.startsWith("published TAVOR_MONITOR_SENHA 1.0.0.2 (signed)"));
+    EXPECT_TRUE(semOpcao.Erros.isEmpty());
+    EXPECT_TRUE(assinaturaRegistrada(publicaPadrao));
 
     CopiaComVersao(Programa, Programa, "1.0.0.3");
     const TExecucao comChave = Executa({Programa, "--versao", "1.0.0.3", "--chave", Pasta.filePath("chave")});
     EXPECT_EQ(comChave.Codigo, 0) << comChave.Erros.toStdString();
-    EXPECT_TRUE(comChave.Saida.contains("(signed)"));
     EXPECT_TRUE(comChave.Saida.contains("replacing 1.0.0.2"));
-
-    const TResultado liberacoes = Liberacoes();
-    ASSERT_EQ(liberacoes.Linhas.size(), 1u) << "the module's release is replaced, not added";
-    EXPECT_EQ(liberacoes.Linhas[0][0].toString(), "TAVOR_MONITOR_SENHA");
-    EXPECT_EQ(liberacoes.Linhas[0][1].toString(), "1.0.0.3");
-    QTemporaryDir destino;
-    GravaArquivo(destino.filePath("p.zip"), liberacoes.Linhas[0][2].toByteArray());
-    const TExtracao extracao = ExtraiPacote(destino.filePath("p.zip"), destino.path());
-    ASSERT_TRUE(extracao.Ok()) << extracao.Erro.toStdString();
-    EXPECT_EQ(extracao.Arquivos, (QStringList{"tavor_monitor_senha", "tavor_monitor_senha.sig"}));
-    EXPECT_TRUE(AssinaturaConfere(LeArquivo(destino.filePath("tavor_monitor_senha")),
-                                  LeArquivo(destino.filePath("tavor_monitor_senha.sig")), publica));
-    EXPECT_EQ(LeArquivo(destino.filePath("tavor_monitor_senha")), LeArquivo(Programa));
+    EXPECT_TRUE(assinaturaRegistrada(publica));
+    EXPECT_EQ(Liberacoes().Linhas[0][0].toString(), "TAVOR_MONITOR_SENHA");
+    EXPECT_EQ(Liberacoes().Linhas[0][1].toString(), "1.0.0.3");
 
     // Going back to an older version is registered, with a warning.
     CopiaComVersao(Programa, Programa, "1.0.0.1");

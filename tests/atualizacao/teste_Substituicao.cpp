@@ -1,8 +1,9 @@
 // The replacement script, run for real on stand-in programs: it waits for
 // the old copy, swaps the executables, starts the new one, and puts the old
-// one back when the new one does not stay up.
+// one back when the new one fails before its first screen.
 #include "ComumAtualizacao.h"
 #include "update/untSubstituicao.h"
+#include "platform/ScriptPrivado.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace ComumAtualizacao;
 
@@ -23,6 +26,7 @@ TEST(NomesAtualizacao, NomesEmDiscoEMaiusculasSoOndeNaoFazemMal)
     EXPECT_EQ(n.ArquivoZip, "Tavor_Monitor_Senha.ZIP");
     EXPECT_EQ(n.Antigo, "TAVOR_MONITOR_SENHA.OLD");
     EXPECT_EQ(n.MarcaReversao, "TAVOR_MONITOR_SENHA.REVERTIDA");
+    EXPECT_EQ(n.MarcaRecusa, "TAVOR_MONITOR_SENHA.RECUSADA");
     const TNomesAtualizacao windows = TNomesAtualizacao::De("/p/monitor.exe");
     EXPECT_EQ(windows.ArquivoZip, "monitor.ZIP");
     EXPECT_EQ(windows.Antigo, "MONITOR.OLD");
@@ -36,7 +40,7 @@ protected:
     void SetUp() override
     {
         Programa = Pasta.filePath("prog d'ir");
-        QDir().mkpath(Programa + "/TEMP");
+        QDir().mkpath(Programa);
         // Each stand-in notes in ran.txt that it ran, then stays up a while.
         Grava(Programa + "/tavor_monitor_senha", "#!/bin/sh\necho velho >> ran.txt\nsleep 3\n", 0x7700);
     }
@@ -47,29 +51,48 @@ protected:
         QFile::setPermissions(p_Arquivo, QFileDevice::Permissions(p_Permissoes));
     }
 
-    // Runs the script as the program would, once a stand-in old copy ends.
-    void Executa(int p_Vigia)
+    // A release waiting in a private folder of TEMP, as the update leaves it.
+    TSubstituicao Liberacao(const QByteArray& p_Novo, const QString& p_Versao, int p_Vigia)
+    {
+        TSubstituicao s;
+        s.Nomes = TNomesAtualizacao::De(Programa + "/tavor_monitor_senha");
+        s.PastaLiberacao = CriaPastaTemporariaPrivada(s.Nomes.PastaTemp);
+        s.Novo = "TAVOR_MONITOR_SENHA";
+        if (!p_Novo.isEmpty())
+            Grava(s.PastaLiberacao + "/TAVOR_MONITOR_SENHA", p_Novo, 0x6600);
+        s.VersaoNova = p_Versao;
+        s.Permissoes = 0750;
+        s.VigiaSegundos = p_Vigia;
+        s.Trava = Pasta.filePath("atualizacao.trava");
+        return s;
+    }
+
+    // Starts the script as the program would; it waits for p_Antigo to end.
+    std::unique_ptr<QProcess> Inicia(TSubstituicao p_Substituicao, qint64 p_Antigo, const QString& p_Nome)
+    {
+        p_Substituicao.IdProcesso = p_Antigo;
+        const QString script = Pasta.filePath(p_Nome);
+        GravaArquivo(script, (LinhasScriptSubstituicao(p_Substituicao, script).join('\n') + '\n').toUtf8());
+        auto sh = std::make_unique<QProcess>();
+        sh->start("/bin/sh", {script});
+        EXPECT_TRUE(sh->waitForStarted());
+        return sh;
+    }
+
+    // Runs one script to its end, once a stand-in old copy ends.
+    void Executa(const TSubstituicao& p_Substituicao)
     {
         QProcess antigo;
         antigo.start("sleep", {"0.5"});
         ASSERT_TRUE(antigo.waitForStarted());
-        TSubstituicao s;
-        s.Nomes = TNomesAtualizacao::De(Programa + "/tavor_monitor_senha");
-        s.IdProcesso = antigo.processId();
-        s.Novo = "TAVOR_MONITOR_SENHA";
-        s.VersaoNova = "1.0.0.2";
-        s.Permissoes = 0750;
-        s.VigiaSegundos = p_Vigia;
-        Script = Pasta.filePath("1A2B.sh");
-        GravaArquivo(Script, (LinhasScriptSubstituicao(s, Script).join('\n') + '\n').toUtf8());
-        QProcess sh;
-        sh.start("/bin/sh", {Script});
-        ASSERT_TRUE(sh.waitForStarted());
+        const auto sh = Inicia(p_Substituicao, antigo.processId(), "1A2B.sh");
         QTest::qWait(200);
         EXPECT_TRUE(QFile::exists(Programa + "/tavor_monitor_senha")) << "nothing moves before the old copy ends";
         EXPECT_FALSE(QFile::exists(Programa + "/TAVOR_MONITOR_SENHA.OLD"));
         EXPECT_TRUE(antigo.waitForFinished(5000));
-        ASSERT_TRUE(sh.waitForFinished(20000));
+        ASSERT_TRUE(sh->waitForFinished(20000));
+        EXPECT_FALSE(QFile::exists(Pasta.filePath("1A2B.sh"))) << "the script removed itself";
+        EXPECT_FALSE(QFileInfo::exists(p_Substituicao.PastaLiberacao)) << "the release's folder goes";
     }
 
     QString Ran() { return QString::fromUtf8(LeArquivo(Programa + "/ran.txt")); }
@@ -79,40 +102,81 @@ protected:
 
     QTemporaryDir Pasta;
     QString Programa;
-    QString Script;
 };
 
-TEST_F(ScriptSubstituicao, NovoProgramaQueContinuaNoAr)
+// The new program is judged by what it does before it confirms its first
+// screen: a failure or a signal then puts the old one back; ending well (it
+// restarted itself) or going on past the watch does not.
+TEST_F(ScriptSubstituicao, SoUmaFalhaAntesDaPrimeiraTelaDevolveOAntigo)
 {
-    Grava(Programa + "/TEMP/TAVOR_MONITOR_SENHA", "#!/bin/sh\necho novo >> ran.txt\nsleep 3\n", 0x6600);
-    Executa(1);
-    EXPECT_EQ(Ran(), "novo\n");
-    EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("novo"));
-    EXPECT_EQ(QFileInfo(Programa + "/tavor_monitor_senha").permissions() & 0x0FFF,
-              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup);
-    EXPECT_TRUE(LeArquivo(Programa + "/TAVOR_MONITOR_SENHA.OLD").contains("velho"));
-    EXPECT_FALSE(QFileInfo::exists(Programa + "/TEMP")) << "the empty TEMP folder goes";
-    EXPECT_FALSE(QFile::exists(Script)) << "the script removed itself";
-}
-
-TEST_F(ScriptSubstituicao, NovoProgramaQueTerminaLogoDevolveOAntigo)
-{
-    Grava(Programa + "/TEMP/TAVOR_MONITOR_SENHA", "#!/bin/sh\necho novo >> ran.txt\n", 0x6600);
-    Executa(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora("novo\nvelho\n"); }, 5000)) << Ran().toStdString();
-    EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"));
-    EXPECT_FALSE(QFile::exists(Programa + "/TAVOR_MONITOR_SENHA.OLD"));
-    EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
-    EXPECT_FALSE(QFile::exists(Programa + "/TEMP/TAVOR_MONITOR_SENHA"));
-    EXPECT_FALSE(QFile::exists(Script));
+    struct Caso
+    {
+        const char* nome;
+        QByteArray novo;
+        bool revertido;
+    };
+    const QList<Caso> casos = {
+        {"confirma e fica no ar", "#!/bin/sh\necho novo >> ran.txt\n: > \"$TAVOR_CONFIRMA_ATUALIZACAO\"\nsleep 3\n", false},
+        {"confirma e depois falha", "#!/bin/sh\necho novo >> ran.txt\n: > \"$TAVOR_CONFIRMA_ATUALIZACAO\"\nexit 1\n", false},
+        {"reinicia-se (termina bem) antes de confirmar", "#!/bin/sh\necho novo >> ran.txt\nexit 0\n", false},
+        {"fica no ar além da vigia sem confirmar", "#!/bin/sh\necho novo >> ran.txt\nsleep 4\n", false},
+        {"falha antes de confirmar", "#!/bin/sh\necho novo >> ran.txt\nexit 3\n", true},
+        {"morto por um sinal antes de confirmar", "#!/bin/sh\necho novo >> ran.txt\nkill -9 $$\n", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Executa(Liberacao(c.novo, "1.0.0.2", 2));
+        const QString esperado = c.revertido ? "novo\nvelho\n" : "novo\n";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora(esperado); }, 5000)) << Ran().toStdString();
+        EXPECT_EQ(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"), c.revertido);
+        EXPECT_EQ(QFile::exists(Programa + "/TAVOR_MONITOR_SENHA.OLD"), !c.revertido);
+        EXPECT_EQ(QFile::exists(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), c.revertido);
+        EXPECT_EQ(QFile::exists(Programa + "/TEMP/TAVOR_MONITOR_SENHA.RECUSADA"), c.revertido);
+        if (c.revertido)
+            EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.RECUSADA"), "1.0.0.2\n");
+        else
+            EXPECT_EQ(QFileInfo(Programa + "/tavor_monitor_senha").permissions() & 0x0FFF,
+                      QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup);
+        QTest::qWait(c.revertido ? 0 : 100);
+        QDir(Programa).removeRecursively();
+    }
 }
 
 TEST_F(ScriptSubstituicao, NovoProgramaQueNaoPodeSerMovidoDevolveOAntigo)
 {
-    // The new program went missing from TEMP: the move fails.
-    Executa(1);
+    // The new program went missing from its folder: the move fails.
+    Executa(Liberacao({}, "1.0.0.2", 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora("velho\n"); }, 5000)) << Ran().toStdString();
     EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("velho"));
     EXPECT_EQ(LeArquivo(Programa + "/TEMP/TAVOR_MONITOR_SENHA.REVERTIDA"), "1.0.0.2\n");
-    EXPECT_FALSE(QFile::exists(Script));
+}
+
+// Two updates in a row: the second script waits while the first one watches
+// its new program, so the first one's rollback still finds the good old
+// program, and the second keeps that one as .OLD.
+TEST_F(ScriptSubstituicao, DuasAtualizacoesSeguidasNaoMexemNosMesmosArquivos)
+{
+    const TSubstituicao primeira =
+        Liberacao("#!/bin/sh\necho primeira >> ran.txt\nsleep 1\nexit 1\n", "1.0.0.2", 10);
+    const TSubstituicao segunda = Liberacao(
+        "#!/bin/sh\necho segunda >> ran.txt\n: > \"$TAVOR_CONFIRMA_ATUALIZACAO\"\nsleep 3\n", "1.0.0.3", 10);
+    // The old copy has ended already.
+    QProcess antigo;
+    antigo.start("true", {});
+    ASSERT_TRUE(antigo.waitForStarted());
+    const qint64 id = antigo.processId();
+    ASSERT_TRUE(antigo.waitForFinished(5000));
+    const auto sh1 = Inicia(primeira, id, "1111.sh");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora("primeira\n"); }, 5000));
+    const auto sh2 = Inicia(segunda, id, "2222.sh");
+    ASSERT_TRUE(sh1->waitForFinished(20000));
+    ASSERT_TRUE(sh2->waitForFinished(20000));
+    // The first release failed and was rolled back (the old one started
+    // again) before the second one moved anything.
+    EXPECT_TRUE(Ran().startsWith("primeira\n")) << Ran().toStdString();
+    EXPECT_TRUE(Ran().contains("velho\n")) << Ran().toStdString();
+    EXPECT_TRUE(Ran().contains("segunda\n")) << Ran().toStdString();
+    EXPECT_TRUE(LeArquivo(Programa + "/tavor_monitor_senha").contains("segunda"));
+    EXPECT_TRUE(LeArquivo(Programa + "/TAVOR_MONITOR_SENHA.OLD").contains("velho")) << "the good program is kept";
 }

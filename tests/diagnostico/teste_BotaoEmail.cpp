@@ -110,7 +110,7 @@ struct TResultado
 
 QStringList ArquivosEm(const QString& p_Pasta)
 {
-    return QDir(p_Pasta).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    return QDir(p_Pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -192,7 +192,9 @@ protected:
         return resultado;
     }
 
-    QString Temp() const { return Pasta.filePath("TEMP"); }
+    // Where the screenshot and its archive are made, each time in a fresh
+    // folder of their own.
+    QString Temp() const { return Privada.Pasta.path() + "/tavor"; }
 
     // Every log line written during the test.
     QString Log() const
@@ -204,7 +206,7 @@ protected:
         return texto;
     }
 
-    TPastaScripts Privada; // where a restart script would be written
+    TPastaScripts Privada; // the private folder: restart scripts and the screenshot's folder
     QTemporaryDir Pasta;
     TSistemaInstalado Sistema{Pasta.path()};
     QString Anterior;

@@ -1,12 +1,14 @@
 // The SMTP sender against a real mail server, its provider rules and the
 // ZIP packing.
 #include "ServidorSMTP.h"
+#include "comum/PastaScriptsTeste.h"
 #include "comum/SistemaTeste.h"
 #include "diagnostics/untEnviaEmail.h"
 #include "diagnostics/untMensagemSuporte.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -280,21 +282,28 @@ TEST(MensagemSuporte, ArquivosDoEnvioENaFalhaDaCompactacaoAImagem)
 {
     QTemporaryDir pasta;
     TSistemaInstalado sistema(pasta.path());
+    TPastaScripts particular;
     const QDateTime momento(QDate(2031, 12, 9), QTime(23, 58, 1));
     QString imagem;
+    QString propria;
     {
+        // In a folder of its own, open to this user only.
         TArquivosSuporte arquivos(momento);
-        EXPECT_EQ(arquivos.Imagem(), pasta.filePath("TEMP/311209235801.jpg"));
-        EXPECT_EQ(arquivos.Arquivo(), pasta.filePath("TEMP/311209235801.ZIP"));
+        propria = arquivos.Pasta();
+        EXPECT_TRUE(propria.startsWith(particular.Pasta.path() + "/tavor/")) << propria.toStdString();
+        EXPECT_EQ(QFileInfo(propria).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        EXPECT_EQ(arquivos.Imagem(), propria + "311209235801.jpg");
+        EXPECT_EQ(arquivos.Arquivo(), propria + "311209235801.ZIP");
         arquivos.Prepara();
         EXPECT_EQ(arquivos.Anexo(), arquivos.Arquivo());
         EXPECT_TRUE(QFile::exists(arquivos.Imagem()));
     }
-    EXPECT_TRUE(QDir(pasta.filePath("TEMP")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(propria));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath("TEMP")));
     {
         // A folder where the archive should go: packing fails, the picture goes.
-        ASSERT_TRUE(QDir().mkpath(pasta.filePath("TEMP/311209235801.ZIP")));
         TArquivosSuporte arquivos(momento);
+        ASSERT_TRUE(QDir().mkpath(arquivos.Arquivo()));
         arquivos.Prepara();
         EXPECT_EQ(arquivos.Anexo(), arquivos.Imagem());
         imagem = arquivos.Imagem();

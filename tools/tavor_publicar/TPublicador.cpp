@@ -8,9 +8,11 @@
 #include "update/untVersao.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -69,6 +71,11 @@ void Conecta(TSQLConnection& p_Conexao)
 
 } // namespace
 
+QString TPublicador::ChavePadrao()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/tavor/chave-atualizacao";
+}
+
 TPublicador::TPublicador(QTextStream& p_Saida, QTextStream& p_Erros) : FSaida(p_Saida), FErros(p_Erros) {}
 
 QString TPublicador::Ajuda()
@@ -76,21 +83,25 @@ QString TPublicador::Ajuda()
     return "tavor_publicar: publishes a release of a program for the displays to install.\n"
            "\n"
            "Usage: tavor_publicar EXECUTABLE --versao 1.2.3.4 [--chave SECRET_KEY]\n"
-           "       tavor_publicar gerar-chave FILE\n"
+           "       tavor_publicar gerar-chave [FILE]\n"
            "       tavor_publicar --help\n"
            "\n"
-           "The first form packs EXECUTABLE into a ZIP archive (with EXECUTABLE.sig, its\n"
-           "Ed25519 signature, when a secret key is given) and registers it as the\n"
-           "program's release in UC_MODULOS/UC_VERSAO of the database named in the\n"
+           "The first form packs EXECUTABLE and EXECUTABLE.sig, its Ed25519 signature\n"
+           "by the secret key, into a ZIP archive and registers it as the program's\n"
+           "release in UC_MODULOS/UC_VERSAO of the database named in the\n"
            "TAVOR_CLIENTE.INI beside this tool. The version must be the one the\n"
-           "executable carries. Displays built with an update public key install only\n"
-           "releases signed with the matching secret key.\n"
-           "\n"
-           "gerar-chave writes a new key pair: the secret key to FILE (readable by its\n"
-           "owner only; keep it off the displays) and the public key to FILE.pub, which\n"
-           "the display is built with: cmake -DTAVOR_CHAVE_ATUALIZACAO=FILE.pub\n"
-           "\n"
-           "Exit codes: 0 done, 1 refused or failed, 2 wrong usage.\n";
+           "executable carries. The secret key is this machine's own unless --chave\n"
+           "names another: "
+           + ChavePadrao()
+           + " (made by the\n"
+             "first build here, whose displays install only releases it signed).\n"
+             "\n"
+             "gerar-chave writes a new key pair: the secret key to FILE (readable by its\n"
+             "owner only; keep it off the displays) and the public key to FILE.pub, which\n"
+             "the display is built with: cmake -DTAVOR_CHAVE_ATUALIZACAO=FILE.pub.\n"
+             "Without FILE: this machine's own pair, when it has none yet.\n"
+             "\n"
+             "Exit codes: 0 done, 1 refused or failed, 2 wrong usage.\n";
 }
 
 int TPublicador::Falha(const QString& p_Mensagem)
@@ -115,8 +126,11 @@ int TPublicador::Executa(const QStringList& p_Argumentos)
         FSaida << Ajuda();
         return 0;
     }
-    if (p_Argumentos.front() == "gerar-chave")
-        return p_Argumentos.size() == 2 ? GeraChave(p_Argumentos[1]) : Uso("gerar-chave takes one file name");
+    if (p_Argumentos.front() == "gerar-chave") {
+        if (p_Argumentos.size() > 2)
+            return Uso("gerar-chave takes one file name");
+        return GeraChave(p_Argumentos.size() == 2 ? p_Argumentos[1] : ChavePadrao());
+    }
     QString executavel, versao, chave;
     for (qsizetype i = 0; i < p_Argumentos.size(); ++i) {
         const QString& argumento = p_Argumentos[i];
@@ -143,6 +157,9 @@ int TPublicador::Executa(const QStringList& p_Argumentos)
 
 int TPublicador::GeraChave(const QString& p_Arquivo)
 {
+    const QString pasta = QFileInfo(p_Arquivo).absolutePath();
+    if (!QFileInfo::exists(pasta) && !QDir().mkpath(pasta))
+        return Falha("cannot make the folder " + pasta);
     QString erro;
     if (!GravaParChaves(p_Arquivo, GeraParChaves(), erro))
         return Falha(erro);
@@ -165,13 +182,11 @@ int TPublicador::Publica(const QString& p_Executavel, const QString& p_Versao, c
     const QString marcada = VersaoExecutavel(p_Executavel, "BUILD");
     if (marcada != p_Versao)
         return Falha(p_Executavel + " carries version " + marcada + ", not " + p_Versao);
-    QByteArray secreta;
-    if (!p_Chave.isEmpty()) {
-        QString erro;
-        secreta = LeChave(p_Chave, TamanhoChaveSecreta, erro);
-        if (secreta.isEmpty())
-            return Falha(erro);
-    }
+    // No display installs a release without a signature: none is published.
+    QString erro;
+    const QByteArray secreta = LeChave(p_Chave.isEmpty() ? ChavePadrao() : p_Chave, TamanhoChaveSecreta, erro);
+    if (secreta.isEmpty())
+        return Falha(erro);
     const QString nome = QFileInfo(p_Executavel).fileName();
     const QByteArray pacote = Empacota(nome, dados, secreta);
     if (pacote.isEmpty())
@@ -185,17 +200,15 @@ int TPublicador::Publica(const QString& p_Executavel, const QString& p_Versao, c
     } catch (const EConvertError&) {
         FErros << "tavor_publicar: warning: " << p_Versao << " cannot be compared with " << anterior << "\n";
     }
-    FSaida << "published " << nome.toUpper() << " " << p_Versao << (secreta.isEmpty() ? " (unsigned)" : " (signed)")
-           << ", " << pacote.size() << " bytes"
+    FSaida << "published " << nome.toUpper() << " " << p_Versao << " (signed), " << pacote.size() << " bytes"
            << (anterior.isEmpty() ? QString() : ", replacing " + anterior) << "\n";
     return 0;
 }
 
 QByteArray TPublicador::Empacota(const QString& p_Nome, const QByteArray& p_Dados, const QByteArray& p_ChaveSecreta)
 {
-    QList<TEntradaPacote> entradas{{p_Nome, p_Dados, ModoArquivo | 0755}};
-    if (!p_ChaveSecreta.isEmpty())
-        entradas.append({p_Nome + ".sig", Assina(p_Dados, p_ChaveSecreta), ModoArquivo | 0644});
+    const QList<TEntradaPacote> entradas{{p_Nome, p_Dados, ModoArquivo | 0755},
+                                         {p_Nome + ".sig", Assina(p_Dados, p_ChaveSecreta), ModoArquivo | 0644}};
     QTemporaryDir pasta;
     QString erro;
     const QString caminho = pasta.filePath("pacote.zip");

@@ -1,4 +1,4 @@
-// The release tool's commands: pack an executable (and its signature) into a
+// The release tool's commands: pack an executable and its signature into a
 // release archive and register it for the displays to fetch, or make a pair
 // of signing keys.
 #pragma once
@@ -18,6 +18,9 @@ public:
     int Executa(const QStringList& p_Argumentos);
 
     static QString Ajuda();
+    // This machine's own secret key file, the one its builds take the public
+    // half of: $XDG_CONFIG_HOME/tavor/chave-atualizacao (~/.config/tavor/...).
+    static QString ChavePadrao();
 
 private:
     int GeraChave(const QString& p_Arquivo);
