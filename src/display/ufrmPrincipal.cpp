@@ -108,6 +108,9 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     paleta.setColor(QPalette::Window, CorFaceBotao());
     setPalette(paleta);
     DefineFonte(this, "MS Sans Serif", 11, false, CorTextoJanela());
+    // Where the pointer cannot be moved out of the picture, it is not shown over it.
+    if (!CursorMovel())
+        setCursor(Qt::BlankCursor);
     resize(784, 562);
     CriaControles();
     LimpaTextosDeDesenho();
@@ -605,16 +608,18 @@ void TFrmPrincipal::FormActivate()
 
 void TFrmPrincipal::Maximiza()
 {
-    showMaximized();
-    // Without a window manager nobody acts on the request: fill the screen
-    // ourselves when the frame has not grown to it.
+    // The whole screen, under a window manager or a Wayland compositor alike;
+    // nothing can then resize it by dragging.
+    showFullScreen();
+    // On X without a window manager nobody acts on the request: fill the
+    // screen ourselves. Elsewhere the window system alone sizes a full-screen
+    // window (a Wayland compositor ends a client that sets another size).
+    if (QGuiApplication::platformName() != "xcb")
+        return;
     QTimer::singleShot(200, this, [this] {
         const QScreen* tela = screen();
-        if (!tela || !isMaximized())
-            return;
-        const QRect disponivel = tela->availableGeometry();
-        if (frameGeometry().width() < disponivel.width() || frameGeometry().height() < disponivel.height())
-            setGeometry(disponivel);
+        if (tela && isFullScreen() && geometry() != tela->geometry())
+            setGeometry(tela->geometry());
     });
 }
 
