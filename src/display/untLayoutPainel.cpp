@@ -17,12 +17,6 @@ constexpr double FracaoMaiusculaMinima = 0.025;
 // Room kept free between two texts side by side, as a part of the window's width.
 constexpr double FracaoEspaco = 0.02;
 
-QFont EmPixels(QFont p_Fonte, int p_Pixels)
-{
-    p_Fonte.setPixelSize(std::max(1, p_Pixels));
-    return p_Fonte;
-}
-
 // The part of a control's box that its parent shows.
 void RecortaNoPai(QWidget* p_Controle)
 {
@@ -48,11 +42,11 @@ double TLayoutPainel::Ampliacao(QSize p_Tamanho)
 
 int TLayoutPainel::PixelsParaMaiuscula(const QFont& p_Fonte, double p_Altura)
 {
-    const double porPixel = QFontMetricsF(EmPixels(p_Fonte, 100)).capHeight() / 100.0;
+    const double porPixel = QFontMetricsF(FonteEmPixels(p_Fonte, 100)).capHeight() / 100.0;
     int pixels = std::max(1, int(std::ceil(p_Altura / std::max(0.01, porPixel))));
-    while (pixels > 1 && QFontMetricsF(EmPixels(p_Fonte, pixels - 1)).capHeight() >= p_Altura)
+    while (pixels > 1 && QFontMetricsF(FonteEmPixels(p_Fonte, pixels - 1)).capHeight() >= p_Altura)
         --pixels;
-    while (QFontMetricsF(EmPixels(p_Fonte, pixels)).capHeight() < p_Altura)
+    while (QFontMetricsF(FonteEmPixels(p_Fonte, pixels)).capHeight() < p_Altura)
         ++pixels;
     return pixels;
 }
@@ -193,7 +187,7 @@ void TLayoutPainel::AjustaHistorico()
             const TTextoAjustado exibido = rotulo->TextoExibido();
             if (exibido.Texto.isEmpty())
                 continue;
-            const QRectF caixa = CaixaTexto(QFontMetricsF(EmPixels(rotulo->font(), exibido.PixelsFonte)), exibido.Texto);
+            const QRectF caixa = CaixaTexto(QFontMetricsF(FonteEmPixels(rotulo->font(), exibido.PixelsFonte)), exibido.Texto);
             acima = std::max(acima, -caixa.top());
             abaixo = std::max(abaixo, caixa.bottom());
         }

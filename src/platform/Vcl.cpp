@@ -129,13 +129,13 @@ QRectF CaixaTexto(const QFontMetricsF& p_Medidas, const QString& p_Texto)
     return QRectF(esquerda, tinta.top(), direita - esquerda, tinta.height());
 }
 
-namespace {
-
-QFont EmPixels(QFont p_Fonte, int p_Pixels)
+QFont FonteEmPixels(QFont p_Fonte, int p_Pixels)
 {
     p_Fonte.setPixelSize(std::max(1, p_Pixels));
     return p_Fonte;
 }
+
+namespace {
 
 // The lines' boxes, each line at its baseline (one line spacing apart),
 // relative to the start of the first baseline.
@@ -150,7 +150,7 @@ QRectF CaixaLinhas(const QFont& p_Fonte, const QStringList& p_Linhas)
 
 bool Cabe(const QFont& p_Fonte, int p_Pixels, const QStringList& p_Linhas, QSize p_Area)
 {
-    const QRectF caixa = CaixaLinhas(EmPixels(p_Fonte, p_Pixels), p_Linhas);
+    const QRectF caixa = CaixaLinhas(FonteEmPixels(p_Fonte, p_Pixels), p_Linhas);
     return caixa.width() <= p_Area.width() && caixa.height() <= p_Area.height();
 }
 
@@ -160,7 +160,7 @@ int MaiorTamanhoQueCabe(const QFont& p_Fonte, const QStringList& p_Linhas, QSize
     if (Cabe(p_Fonte, p_Maximo, p_Linhas, p_Area))
         return p_Maximo;
     // The box grows about in proportion to the size; hinting makes it uneven.
-    const QRectF caixa = CaixaLinhas(EmPixels(p_Fonte, p_Maximo), p_Linhas);
+    const QRectF caixa = CaixaLinhas(FonteEmPixels(p_Fonte, p_Maximo), p_Linhas);
     const double razao = std::min(p_Area.width() / std::max(1.0, caixa.width()),
                                   p_Area.height() / std::max(1.0, caixa.height()));
     int pixels = std::clamp(int(p_Maximo * razao), 1, p_Maximo);
@@ -250,7 +250,7 @@ TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p
     ajustado.PixelsFonte = MaiorTamanhoQueCabe(p_Fonte, {p_Texto}, area, maximo);
     // Two lines when they hold a larger text than one.
     if (p_Regra.MaximoLinhas >= 2 && ajustado.PixelsFonte < maximo) {
-        if (const QStringList linhas = EmDuasLinhas(EmPixels(p_Fonte, maximo), p_Texto); !linhas.isEmpty()) {
+        if (const QStringList linhas = EmDuasLinhas(FonteEmPixels(p_Fonte, maximo), p_Texto); !linhas.isEmpty()) {
             if (const int pixels = MaiorTamanhoQueCabe(p_Fonte, linhas, area, maximo); pixels > ajustado.PixelsFonte)
                 ajustado = {pixels, linhas.join('\n')};
         }
@@ -263,7 +263,7 @@ TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p
     // Cut at the floor; lower only where the box is not even that tall.
     ajustado.PixelsFonte = minimo;
     for (;;) {
-        const QFont fonte = EmPixels(p_Fonte, ajustado.PixelsFonte);
+        const QFont fonte = FonteEmPixels(p_Fonte, ajustado.PixelsFonte);
         ajustado.Texto = Corta(fonte, p_Texto, area.width(), p_Regra.PreservaUltimaPalavra);
         if (ajustado.PixelsFonte == 1 || CaixaTexto(QFontMetricsF(fonte), ajustado.Texto).height() <= area.height())
             return ajustado;
@@ -329,7 +329,7 @@ QList<TLinhaDesenhada> TControleTexto::LinhasDesenhadas() const
     const TTextoAjustado exibido = TextoExibido();
     if (exibido.Texto.isEmpty())
         return {};
-    const QFont fonte = EmPixels(font(), exibido.PixelsFonte);
+    const QFont fonte = FonteEmPixels(font(), exibido.PixelsFonte);
     const QFontMetricsF medidas(fonte);
     const QStringList linhas = exibido.Texto.split('\n');
     const QRectF caixa = CaixaLinhas(fonte, linhas);

@@ -69,6 +69,9 @@ struct TTextoAjustado
     QString Texto;       // the text drawn: the whole text, its start and "…", or two lines joined by '\n'
 };
 
+// p_Fonte at a pixel size (at least 1).
+QFont FonteEmPixels(QFont p_Fonte, int p_Pixels);
+
 // The box a text's ink and advance take, relative to the start of its baseline.
 QRectF CaixaTexto(const QFontMetricsF& p_Medidas, const QString& p_Texto);
 
