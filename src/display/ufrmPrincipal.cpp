@@ -765,7 +765,7 @@ void TFrmPrincipal::ConfiguracoesGravadasNoDialogo()
 void TFrmPrincipal::RestauraJanela()
 {
     if (isMinimized())
-        showMaximized();
+        showFullScreen(); // back as it was shown
     raise();
     activateWindow();
 }
