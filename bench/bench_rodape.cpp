@@ -1,19 +1,20 @@
-// What the footer marquee costs at 1920 × 1080.
+// What the footer marquee costs on a 3840 × 2160 screen (--tela WxH for another).
 //
 // 1. Google Benchmark: one step (the move and the frame it paints) of a
-//    1920-pixel-wide marquee.
+//    marquee as wide as the screen.
 // 2. The CPU of this process, measured with getrusage over --segundos seconds
 //    of real, timer-driven running (speed 30, step 1, as the display's
-//    defaults): the marquee alone in a 1920 × 1080 window, scrolling and off
+//    defaults): the marquee alone in a screen-sized window, scrolling and off
 //    (disabled, empty text, speed 0); then the whole idle display (its own
 //    embedded database, no calls) with the marquee scrolling and off, and off
 //    once more after a call event has come. Under X
 //    the X server's CPU is printed beside it when its lock file names its pid.
 //
 // It runs under QT_QPA_PLATFORM (offscreen when unset); when it runs offscreen
-// and DISPLAY is set, it runs the CPU part once more as a child under X (xcb).
+// it runs the CPU part once more as a child under X (xcb) when DISPLAY is set,
+// and under Wayland when WAYLAND_DISPLAY is.
 //
-// Usage: bench_rodape [--segundos N] [google benchmark flags]
+// Usage: bench_rodape [--segundos N] [--tela WxH] [google benchmark flags]
 #include "ArquivosExibicao.h"
 #include "IsqlBench.h"
 #include "display/ALScrollingText.h"
@@ -33,6 +34,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -42,12 +44,20 @@ namespace {
 const QString TextoLongo = "PEDIMOS SUA COMPREENSÃO! Entre os horários de 10h30min e 14h, nosso contingente de "
                            "colaboradores é reduzido em razão do intervalo de almoço. Obrigado.";
 
-// The display's footer at 1920 pixels wide (its font scaled as at 1080 lines).
+// The screen measured.
+QSize Tela(3840, 2160);
+
+// The display's footer as wide as the screen (33 pixels tall at 1080 lines).
+int AlturaRodape()
+{
+    return int(std::lrint(33.0 * Tela.height() / 1080));
+}
+
 void PreparaRodape(TALScrollingText& p_Rodape)
 {
-    p_Rodape.resize(1920, 33);
+    p_Rodape.resize(Tela.width(), AlturaRodape());
     QFont fonte("Caladea");
-    fonte.setPixelSize(33);
+    fonte.setPixelSize(AlturaRodape());
     fonte.setBold(true);
     p_Rodape.setFont(fonte);
     p_Rodape.SetLayout(TTextLayout::tlBottom);
@@ -61,7 +71,7 @@ void PassoDoRodape(benchmark::State& p_Estado)
 {
     TALScrollingText rodape(nullptr, "rodape");
     PreparaRodape(rodape);
-    QImage tela(1920, 33, QImage::Format_ARGB32_Premultiplied);
+    QImage tela(Tela.width(), AlturaRodape(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : p_Estado) {
         rodape.Avanca();
         rodape.render(&tela); // the frame the step asks for, through paintEvent
@@ -157,11 +167,11 @@ void Assenta(int p_Milissegundos = 1500)
 void RodapeSozinho(int p_Segundos)
 {
     QWidget janela;
-    janela.setGeometry(0, 0, 1920, 1080);
+    janela.setGeometry(QRect(QPoint(0, 0), Tela));
     janela.setAutoFillBackground(true);
     auto* rodape = new TALScrollingText(&janela, "rodape");
     PreparaRodape(*rodape);
-    rodape->move(0, 1080 - 33);
+    rodape->move(0, Tela.height() - AlturaRodape());
     janela.show();
     janela.activateWindow();
     Assenta();
@@ -191,7 +201,10 @@ void ExibicaoOciosa(int p_Segundos)
     janela.show();
     janela.activateWindow();
     Assenta(2000);
-    janela.setGeometry(0, 0, 1920, 1080);
+    // A screen of that size takes the whole window by itself (X without a
+    // window manager does not); offscreen the window is given that size.
+    if (janela.size() != Tela)
+        janela.setGeometry(QRect(QPoint(0, 0), Tela));
     Assenta();
     auto* rodape = janela.findChild<TALScrollingText*>("ALScrollingText1");
     std::printf("display %dx%d, footer %dx%d, poller %s\n", janela.width(), janela.height(), rodape->width(),
@@ -226,7 +239,7 @@ void MedeTudo(int p_Segundos)
 struct TOpcoes
 {
     int Segundos = 10;
-    bool SoCpu = false; // the child run under X
+    bool SoCpu = false; // the child run under X or Wayland
 };
 
 TOpcoes SeparaOpcoes(int& p_Argc, char** p_Argv)
@@ -236,7 +249,11 @@ TOpcoes SeparaOpcoes(int& p_Argc, char** p_Argv)
     for (int i = 1; i < p_Argc; ++i) {
         if (std::strcmp(p_Argv[i], "--segundos") == 0 && i + 1 < p_Argc)
             opcoes.Segundos = std::max(1, std::atoi(p_Argv[++i]));
-        else if (std::strcmp(p_Argv[i], "--so-cpu") == 0)
+        else if (std::strcmp(p_Argv[i], "--tela") == 0 && i + 1 < p_Argc) {
+            const QList<QByteArray> wh = QByteArray(p_Argv[++i]).split('x');
+            if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0)
+                Tela = QSize(wh[0].toInt(), wh[1].toInt());
+        } else if (std::strcmp(p_Argv[i], "--so-cpu") == 0)
             opcoes.SoCpu = true;
         else
             p_Argv[j++] = p_Argv[i];
@@ -246,17 +263,19 @@ TOpcoes SeparaOpcoes(int& p_Argc, char** p_Argv)
     return opcoes;
 }
 
-// The CPU part once more, in a child under X.
-int MedeSobX(int p_Segundos)
+// The CPU part once more, in a child on another platform (xcb, wayland).
+int MedeEm(const char* p_Plataforma, int p_Segundos)
 {
     QProcess filho;
     filho.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert("QT_QPA_PLATFORM", "xcb");
+    ambiente.insert("QT_QPA_PLATFORM", p_Plataforma);
     filho.setProcessEnvironment(ambiente);
-    filho.start(QCoreApplication::applicationFilePath(), {"--so-cpu", "--segundos", QString::number(p_Segundos)});
+    filho.start(QCoreApplication::applicationFilePath(),
+                {"--so-cpu", "--segundos", QString::number(p_Segundos), "--tela",
+                 QString("%1x%2").arg(Tela.width()).arg(Tela.height())});
     if (!filho.waitForFinished(-1) || filho.exitCode() != 0) {
-        std::fprintf(stderr, "the run under X failed\n");
+        std::fprintf(stderr, "the run on %s failed\n", p_Plataforma);
         return 1;
     }
     return 0;
@@ -281,7 +300,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     MedeTudo(opcoes.Segundos);
+    int codigo = 0;
     if (QGuiApplication::platformName() == "offscreen" && qEnvironmentVariableIsSet("DISPLAY"))
-        return MedeSobX(opcoes.Segundos);
-    return 0;
+        codigo |= MedeEm("xcb", opcoes.Segundos);
+    if (QGuiApplication::platformName() == "offscreen" && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        codigo |= MedeEm("wayland", opcoes.Segundos);
+    return codigo;
 }

@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries the programs link come from the binaries; the embedded engine
 # and its character sets are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-liberation, fonts-dejavu-core, fonts-crosextra-caladea, xinit, x11-xserver-utils, unclutter-xfixes | unclutter")
 

@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# The README's picture of the display: the demo office on a virtual X screen
-# (Xvfb, 1280 x 720, no window manager, as on a kiosk), the simulated desk
-# calling a ticket every two seconds, and a picture of the whole screen after
-# a few calls. Usage: captura_tela.sh [FILE.png]   (default docs/painel.png)
+# The README's pictures of the display: the demo office, with an office's
+# long names (a 60-character office name, a 40-character location, a
+# 200-character footer), on a virtual X screen of each size (Xvfb, no window
+# manager, as on a kiosk), the simulated desk calling a ticket every two
+# seconds, and a picture of the whole screen after a few calls.
+# Usage: captura_tela.sh                  docs/painel_1920x1080.png, _1366x768, _3840x2160
+#        captura_tela.sh WxH FILE.png     one screen
 set -euo pipefail
 cd "$(dirname "$0")/.."
-destino=$(realpath -m "${1:-docs/painel.png}")
 
 if [ -z "${TAVOR_CAPTURA_NA_TELA:-}" ]; then
   ./scripts/instalar_dependencias.sh xvfb
   ./scripts/compilar.sh
   ./scripts/preparar_demo.sh
+  # The office as a large one names itself and its rooms.
+  printf '%s\n' \
+    "UPDATE ROZERERO SET NOME = 'Cartório do 12º Tabelionato de Notas e Protestos de São José';" \
+    "UPDATE ATEND_TERMINAL SET LOCAL_ATEND = 'Sala de Atendimento Preferencial, Térreo' WHERE CODATEND_TERM = 1;" \
+    "UPDATE ATEND_TERMINAL SET LOCAL_ATEND = 'Guichê de Escrituras' WHERE CODATEND_TERM = 3;" \
+    "COMMIT;" \
+    | FIREBIRD=${FIREBIRD:-$PWD/build/bin/firebird} isql-fb -q -ch UTF8 -user SYSDBA -bail build/demo/ROZERERO.FDB
+  rodape='Senhas preferenciais: gestantes, lactantes, idosos a partir de 60 anos e pessoas com deficiência. '
+  rodape+='Tenha em mãos seus documentos originais. Escrituras e procurações: confira seus dados antes de assinar.'
+  printf '[MONITOR]\r\nMENSAGEM_RODAPE=%s\r\nVELOCIDADE_MSG_RODAPE=20\r\nINC_VELOCIDADE_MSG_RODAPE=2\r\n' \
+    "${rodape:0:200}" > build/bin/ROZERERO.ini
+  if [ $# -eq 0 ]; then
+    set -- 1920x1080 docs/painel_1920x1080.png 1366x768 docs/painel_1366x768.png \
+      3840x2160 docs/painel_3840x2160.png
+  fi
+  while [ $# -ge 2 ]; do
+    # The rest runs again on a private X screen of that size (sob_xvfb.sh).
+    TAVOR_CAPTURA_NA_TELA=1 TAVOR_XVFB_TELA="$1" ./scripts/sob_xvfb.sh ./scripts/captura_tela.sh "$1" \
+      "$(realpath -m "$2")"
+    shift 2
+  done
+  exit 0
 fi
-
-# The rest runs again on a private X screen (sob_xvfb.sh, 1280 x 720 x 24).
-[ -n "${TAVOR_CAPTURA_NA_TELA:-}" ] || TAVOR_CAPTURA_NA_TELA=1 exec ./scripts/sob_xvfb.sh ./scripts/captura_tela.sh "$destino"
+destino=$2
 
 exibicao="" mesa="" temporaria=""
 encerra() {
@@ -30,7 +52,7 @@ trap encerra EXIT
 # A temporary folder of its own: a display already open for this user (where
 # the single-instance socket lives) does not keep this one from starting.
 temporaria=$(mktemp -d)
-TMPDIR=$temporaria ./build/bin/tavor_monitor_senha >/dev/null 2>&1 &
+TMPDIR=$temporaria XDG_RUNTIME_DIR=$temporaria ./build/bin/tavor_monitor_senha >/dev/null 2>&1 &
 exibicao=$!
 ./scripts/mesa_simulada.sh 2 >/dev/null &
 mesa=$!

@@ -4,6 +4,7 @@
 #include "ConfigMonitor.h"
 #include "ThChamaSenha.h"
 #include "untAtualizacao.h"
+#include "untLayoutPainel.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
@@ -113,6 +114,9 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     paleta.setColor(QPalette::Window, CorFaceBotao());
     setPalette(paleta);
     DefineFonte(this, "MS Sans Serif", 11, false, CorTextoJanela());
+    // Where the pointer cannot be moved out of the picture, it is not shown over it.
+    if (!CursorMovel())
+        setCursor(Qt::BlankCursor);
     resize(784, 562);
     CriaControles();
     LimpaTextosDeDesenho();
@@ -275,15 +279,25 @@ void TFrmPrincipal::CriaControles()
     // Tickets and desk numbers shrink until they fit, never losing a
     // character; other texts keep three quarters of their size and are cut
     // after that, the desk number after a location staying whole.
+    // Tickets, desk numbers and the preferential marks shrink until they fit,
+    // never losing a character; other texts shrink to their floor and are
+    // cut after that, the desk number after a location staying whole. The
+    // location over the desk number may take two lines.
     for (TControleTexto* controle : std::initializer_list<TControleTexto*>{
-             PnlNumeroSenha, PnlNumeroMesa, LblUltSenha1, LblUltSenha2, LblUltSenha3})
+             PnlNumeroSenha, PnlNumeroMesa, LblUltSenha1, LblUltSenha2, LblUltSenha3, PnlPreferencial,
+             lblpPreferencial1, lblpPreferencial2, lblpPreferencial3})
         controle->Ajuste = TAjusteTexto::Encolhe;
     for (TControleTexto* controle : std::initializer_list<TControleTexto*>{
-             PnlNomeRozerero, Label1, PnlPreferencial, LblLocal, PnlData, PnlHorario, Label3, LblUltMesa1,
-             LblUltMesa2, LblUltMesa3, lblpPreferencial1, lblpPreferencial2, lblpPreferencial3})
+             PnlNomeRozerero, Label1, LblLocal, PnlData, PnlHorario, Label3, LblUltMesa1, LblUltMesa2, LblUltMesa3})
         controle->Ajuste = TAjusteTexto::EncolheECorta;
     for (TLabel* rotulo : {LblUltMesa1, LblUltMesa2, LblUltMesa3})
         rotulo->PreservaUltimaPalavra = true;
+    LblLocal->MaximoLinhas = 2;
+    FLayout = std::make_unique<TLayoutPainel>(TControlesPainel{
+        PnlNomeRozerero, ImgMenuCadastro, Panel8, Label1, Panel3, LblLocal, PnlNumeroSenha, PnlNumeroMesa,
+        PnlPreferencial, PnlData, PnlHorario, PnlSenhaChamadas, Label3, {Panel5, Panel6, Panel4},
+        {LblUltSenha1, LblUltSenha2, LblUltSenha3}, {lblpPreferencial1, lblpPreferencial2, lblpPreferencial3},
+        {LblUltMesa1, LblUltMesa2, LblUltMesa3}, ALScrollingText1});
 
     FComponentes = {PnlSenhaChamadas, Panel5, Label3, LblUltSenha1, lblpPreferencial1, LblUltMesa1,
                     Panel6, LblUltSenha2, lblpPreferencial2, LblUltMesa2, Panel4, LblUltSenha3,
@@ -345,9 +359,7 @@ void TFrmPrincipal::LimpaTodosLabelSenha()
 
 void TFrmPrincipal::AjustaHistorico()
 {
-    AjustaEmGrupo({LblUltSenha1, LblUltSenha2, LblUltSenha3});
-    AjustaEmGrupo({LblUltMesa1, LblUltMesa2, LblUltMesa3});
-    AjustaEmGrupo({lblpPreferencial1, lblpPreferencial2, lblpPreferencial3});
+    FLayout->AjustaHistorico();
 }
 
 int TFrmPrincipal::PausaPorSenha() const
@@ -611,16 +623,18 @@ void TFrmPrincipal::FormActivate()
 
 void TFrmPrincipal::Maximiza()
 {
-    showMaximized();
-    // Without a window manager nobody acts on the request: fill the screen
-    // ourselves when the frame has not grown to it.
+    // The whole screen, under a window manager or a Wayland compositor alike;
+    // nothing can then resize it by dragging.
+    showFullScreen();
+    // On X without a window manager nobody acts on the request: fill the
+    // screen ourselves. Elsewhere the window system alone sizes a full-screen
+    // window (a Wayland compositor ends a client that sets another size).
+    if (QGuiApplication::platformName() != "xcb")
+        return;
     QTimer::singleShot(200, this, [this] {
         const QScreen* tela = screen();
-        if (!tela || !isMaximized())
-            return;
-        const QRect disponivel = tela->availableGeometry();
-        if (frameGeometry().width() < disponivel.width() || frameGeometry().height() < disponivel.height())
-            setGeometry(disponivel);
+        if (tela && isFullScreen() && geometry() != tela->geometry())
+            setGeometry(tela->geometry());
     });
 }
 
@@ -629,51 +643,58 @@ void TFrmPrincipal::resizeEvent(QResizeEvent* p_Evento)
     QWidget::resizeEvent(p_Evento);
     FormResize();
     RealinhaFilhos(this);
-    // The office name stays clear of the menu icon, which grows with the
-    // window (a margin on both sides, so that the name stays centred).
-    PnlNomeRozerero->MargemHorizontal = ImgMenuCadastro->width();
-    AjustaHistorico();
+    FLayout->Aplica(size());
 }
 
 void TFrmPrincipal::FormResize()
 {
-    if (gv_Redimensionar)
+    if (gv_Redimensionar) {
         Redimensiona();
+        return;
+    }
+    // The first size is the base of every later rescale.
     gv_Redimensionar = true;
     gv_Width = width();
     gv_Height = height();
+    GuardaDesenho();
+}
+
+void TFrmPrincipal::GuardaDesenho()
+{
+    FDesenho.clear();
+    for (QWidget* controle : FComponentes)
+        FDesenho.append({controle, controle->geometry(), FontePontos(controle)});
+    FPontosJanela = FontePontos(this);
 }
 
 void TFrmPrincipal::Redimensiona()
 {
+    // From the base size to this one: a window resized again and again
+    // (dragged under a window manager) ends as if resized once.
     const double horizontal = double(width()) / gv_Width;
     const double vertical = double(height()) / gv_Height;
     // Nearest integer, halves to the even neighbour.
     auto escala = [](int p_Valor, double p_Razao) { return int(std::nearbyint(p_Valor * p_Razao)); };
-    auto fonte = [&](QWidget* p_Controle, double p_Fator) {
-        DefineFontePontos(p_Controle, escala(FontePontos(p_Controle), vertical * p_Fator));
-    };
-    for (QWidget* controle : FComponentes) {
+    for (const TDesenhoControle& desenho : FDesenho) {
+        QWidget* controle = desenho.Controle;
         const QString nome = controle->objectName();
+        const QRect& caixa = desenho.Caixa;
         if (qobject_cast<TALScrollingText*>(controle)) {
-            controle->resize(escala(controle->width(), horizontal), escala(controle->height(), vertical));
-            fonte(controle, 1.0);
+            controle->resize(escala(caixa.width(), horizontal), escala(caixa.height(), vertical));
+            DefineFontePontos(controle, escala(desenho.Pontos, vertical));
             continue;
         }
         const bool painel = qobject_cast<TPanel*>(controle) != nullptr;
         if (!painel && !qobject_cast<TLabel*>(controle))
             continue;
-        const int largura = escala(controle->width(), horizontal);
-        const int altura = escala(controle->height(), vertical);
-        const int esquerda = escala(controle->x(), horizontal);
-        const int topo = escala(controle->y(), vertical);
-        controle->setGeometry(esquerda, topo, largura, altura);
+        controle->setGeometry(escala(caixa.x(), horizontal), escala(caixa.y(), vertical),
+                              escala(caixa.width(), horizontal), escala(caixa.height(), vertical));
         const bool fonteEscala = painel ? (nome.startsWith("PnlNumero") || nome.startsWith("PnlPreferencial"))
                                         : (nome.startsWith("LblUlt") || nome.startsWith("lblpPreferencial"));
         if (fonteEscala)
-            fonte(controle, FatorFonte);
+            DefineFontePontos(controle, escala(desenho.Pontos, vertical * FatorFonte));
     }
-    fonte(this, 1.0);
+    DefineFontePontos(this, escala(FPontosJanela, vertical));
     // Aligned controls took their new boxes first; now place them again.
     RealinhaTudo();
 }
@@ -759,7 +780,7 @@ void TFrmPrincipal::ConfiguracoesGravadasNoDialogo()
 void TFrmPrincipal::RestauraJanela()
 {
     if (isMinimized())
-        showMaximized();
+        showFullScreen(); // back as it was shown
     raise();
     activateWindow();
 }

@@ -27,6 +27,7 @@ class TDMServer;
 class TEventosChamada;
 class TFrmConfigMonitor;
 class TLabel;
+class TLayoutPainel;
 class TPanel;
 class ThChamaSenha;
 struct TPassoExibicao;
@@ -126,6 +127,8 @@ private:
     void FormActivate();
     void FormResize();
     void Redimensiona();
+    // Keeps the boxes and fonts the next rescales start from.
+    void GuardaDesenho();
     void Maximiza();
     void LeConfiguracao();
     void IniciaPoller();
@@ -134,7 +137,7 @@ private:
     void MostraPasso(const TPassoExibicao& p_Passo);
     // The chime of a step, and its call's announcement after it.
     void Soa(const TPassoExibicao& p_Passo);
-    // The history's columns share one font size each.
+    // The history's columns share one font size each, its rows one baseline.
     void AjustaHistorico();
     void PollerFalhou(const QString& p_Mensagem);
     // The settings dialog saved: what applies at once (the spoken calls'
@@ -176,6 +179,17 @@ private:
     QMenu* PopupMenuConfig;
     QAction* ipodeSenhasChamadas1;
     QList<QWidget*> FComponentes; // creation order
+    // Each component's box and font size at the base size, which every
+    // rescale starts from (so a second resize never compounds the first).
+    struct TDesenhoControle
+    {
+        QWidget* Controle;
+        QRect Caixa;
+        int Pontos;
+    };
+    QList<TDesenhoControle> FDesenho;
+    int FPontosJanela = 0;
+    std::unique_ptr<TLayoutPainel> FLayout;
 
     // Window state.
     int gv_Width = 800;

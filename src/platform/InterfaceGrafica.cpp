@@ -52,7 +52,15 @@ void TInterfaceGrafica::TocaSom(const QString& p_Arquivo)
 
 void TInterfaceGrafica::MoveCursor(const QPoint& p_Ponto)
 {
+    // A Wayland client cannot move the pointer; the display hides it there.
+    if (!CursorMovel())
+        return;
     QCursor::setPos(p_Ponto);
+}
+
+bool CursorMovel()
+{
+    return !QGuiApplication::platformName().startsWith("wayland");
 }
 
 void TInterfaceGrafica::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)

@@ -36,6 +36,9 @@ public:
     virtual QPixmap CapturaTela();
 };
 
+// Whether the window system lets a program move the pointer (not on Wayland).
+bool CursorMovel();
+
 // The whole screen, and the same as compressed JPEG bytes.
 QPixmap CapturaTela();
 QByteArray CapturaTelaJPEG();

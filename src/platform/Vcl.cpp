@@ -119,33 +119,86 @@ void DefineCores(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Tex
     p_Controle->setPalette(paleta);
 }
 
-namespace {
-
-int LarguraTexto(QFont p_Fonte, int p_Pixels, const QString& p_Texto)
+QRectF CaixaTexto(const QFontMetricsF& p_Medidas, const QString& p_Texto)
 {
-    p_Fonte.setPixelSize(p_Pixels);
-    return QFontMetrics(p_Fonte).horizontalAdvance(p_Texto);
+    if (p_Texto.isEmpty())
+        return QRectF();
+    const QRectF tinta = p_Medidas.tightBoundingRect(p_Texto);
+    const qreal esquerda = std::min<qreal>(0, tinta.left());
+    const qreal direita = std::max(p_Medidas.horizontalAdvance(p_Texto), tinta.right());
+    return QRectF(esquerda, tinta.top(), direita - esquerda, tinta.height());
 }
 
-// The largest pixel size up to p_Maximo at which the text fits (at least 1).
-int MaiorTamanhoQueCabe(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, int p_Maximo)
+QFont FonteEmPixels(QFont p_Fonte, int p_Pixels)
 {
-    const int largura = LarguraTexto(p_Fonte, p_Maximo, p_Texto);
-    if (largura <= p_Largura)
+    p_Fonte.setPixelSize(std::max(1, p_Pixels));
+    return p_Fonte;
+}
+
+namespace {
+
+// The lines' boxes, each line at its baseline (one line spacing apart),
+// relative to the start of the first baseline.
+QRectF CaixaLinhas(const QFont& p_Fonte, const QStringList& p_Linhas)
+{
+    const QFontMetricsF medidas(p_Fonte);
+    QRectF caixa;
+    for (qsizetype i = 0; i < p_Linhas.size(); ++i)
+        caixa |= CaixaTexto(medidas, p_Linhas[i]).translated(0, i * medidas.lineSpacing());
+    return caixa;
+}
+
+bool Cabe(const QFont& p_Fonte, int p_Pixels, const QStringList& p_Linhas, QSize p_Area)
+{
+    const QRectF caixa = CaixaLinhas(FonteEmPixels(p_Fonte, p_Pixels), p_Linhas);
+    return caixa.width() <= p_Area.width() && caixa.height() <= p_Area.height();
+}
+
+// The largest pixel size up to p_Maximo at which the lines fit (at least 1).
+int MaiorTamanhoQueCabe(const QFont& p_Fonte, const QStringList& p_Linhas, QSize p_Area, int p_Maximo)
+{
+    if (Cabe(p_Fonte, p_Maximo, p_Linhas, p_Area))
         return p_Maximo;
-    // The width grows about in proportion to the size; hinting makes it uneven.
-    int pixels = std::clamp(int(qint64(p_Maximo) * p_Largura / std::max(1, largura)), 1, p_Maximo);
-    while (pixels > 1 && LarguraTexto(p_Fonte, pixels, p_Texto) > p_Largura)
+    // The box grows about in proportion to the size; hinting makes it uneven.
+    const QRectF caixa = CaixaLinhas(FonteEmPixels(p_Fonte, p_Maximo), p_Linhas);
+    const double razao = std::min(p_Area.width() / std::max(1.0, caixa.width()),
+                                  p_Area.height() / std::max(1.0, caixa.height()));
+    int pixels = std::clamp(int(p_Maximo * razao), 1, p_Maximo);
+    while (pixels > 1 && !Cabe(p_Fonte, pixels, p_Linhas, p_Area))
         --pixels;
-    while (pixels < p_Maximo && LarguraTexto(p_Fonte, pixels + 1, p_Texto) <= p_Largura)
+    while (pixels < p_Maximo && Cabe(p_Fonte, pixels + 1, p_Linhas, p_Area))
         ++pixels;
     return pixels;
 }
 
-// The text cut with "…" to fit; the last word stays whole when asked.
-QString Corta(QFont p_Fonte, int p_Pixels, const QString& p_Texto, int p_Largura, bool p_PreservaUltimaPalavra)
+// The text broken at the blank that makes its longer line the shortest; the
+// second line keeps the first's leading blanks. Empty when there is no such blank.
+QStringList EmDuasLinhas(const QFont& p_Fonte, const QString& p_Texto)
 {
-    p_Fonte.setPixelSize(p_Pixels);
+    const QFontMetricsF medidas(p_Fonte);
+    const qsizetype inicio = p_Texto.size() - QStringView(p_Texto).trimmed().size() > 0
+                                 ? p_Texto.indexOf(QStringView(p_Texto).trimmed())
+                                 : 0;
+    const QString recuo = p_Texto.left(inicio);
+    QStringList melhor;
+    qreal menor = 0;
+    for (qsizetype i = p_Texto.indexOf(' ', inicio); i > inicio; i = p_Texto.indexOf(' ', i + 1)) {
+        const QString primeira = p_Texto.left(i).trimmed().isEmpty() ? QString() : p_Texto.left(i);
+        const QString segunda = recuo + p_Texto.mid(i).trimmed();
+        if (primeira.isEmpty() || segunda.trimmed().isEmpty())
+            continue;
+        const qreal maior = std::max(medidas.horizontalAdvance(primeira), medidas.horizontalAdvance(segunda));
+        if (melhor.isEmpty() || maior < menor) {
+            melhor = {primeira, segunda};
+            menor = maior;
+        }
+    }
+    return melhor;
+}
+
+// The text cut with "…" to fit; the last word stays whole when asked.
+QString Corta(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, bool p_PreservaUltimaPalavra)
+{
     const QFontMetrics medidas(p_Fonte);
     QString corpo = p_Texto;
     QString fim;
@@ -160,29 +213,62 @@ QString Corta(QFont p_Fonte, int p_Pixels, const QString& p_Texto, int p_Largura
     // No blank before the mark: "Guichê… 7", not "Guichê … 7".
     while (cortado.size() > 1 && cortado[cortado.size() - 2].isSpace())
         cortado.remove(cortado.size() - 2, 1);
-    return cortado + fim;
+    // Ink that overhangs its advance: one character less until the box holds it.
+    QString resultado = cortado + fim;
+    while (CaixaTexto(QFontMetricsF(p_Fonte), resultado).width() > p_Largura && cortado.size() > 1) {
+        cortado.remove(cortado.size() - 2, 1);
+        resultado = cortado + fim;
+    }
+    return resultado;
+}
+
+int PixelsDaFonte(const QFont& p_Fonte)
+{
+    return p_Fonte.pixelSize() > 0 ? p_Fonte.pixelSize() : QFontInfo(p_Fonte).pixelSize();
+}
+
+int PixelsMinimosDe(const QFont& p_Fonte, const TRegraAjuste& p_Regra)
+{
+    return p_Regra.PisoPixels > 0 ? p_Regra.PisoPixels
+                                  : int(std::ceil(PixelsDaFonte(p_Fonte) * FracaoMinimaFonte));
 }
 
 } // namespace
 
-TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, TAjusteTexto p_Ajuste,
-                           int p_TetoPixels, bool p_PreservaUltimaPalavra)
+TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p_Area, const TRegraAjuste& p_Regra)
 {
-    const int base = p_Fonte.pixelSize() > 0 ? p_Fonte.pixelSize() : QFontInfo(p_Fonte).pixelSize();
-    TTextoAjustado ajustado{base, p_Texto};
-    if (p_Ajuste == TAjusteTexto::Nenhum || p_Texto.isEmpty())
+    const int base = PixelsDaFonte(p_Fonte);
+    TTextoAjustado ajustado{std::max(base, p_Regra.AlvoPixels), p_Texto};
+    if (p_Regra.Ajuste == TAjusteTexto::Nenhum || p_Texto.isEmpty()) {
+        ajustado.PixelsFonte = base;
         return ajustado;
-    const int maximo = p_TetoPixels > 0 ? std::min(base, p_TetoPixels) : base;
-    const int largura = std::max(0, p_Largura);
-    ajustado.PixelsFonte = MaiorTamanhoQueCabe(p_Fonte, p_Texto, largura, maximo);
-    if (p_Ajuste == TAjusteTexto::Encolhe)
-        return ajustado;
-    const int minimo = std::min(maximo, int(std::ceil(base * FracaoMinimaFonte)));
-    if (ajustado.PixelsFonte < minimo) {
-        ajustado.PixelsFonte = minimo;
-        ajustado.Texto = Corta(p_Fonte, minimo, p_Texto, largura, p_PreservaUltimaPalavra);
     }
-    return ajustado;
+    int maximo = ajustado.PixelsFonte;
+    if (p_Regra.TetoPixels > 0)
+        maximo = std::min(maximo, p_Regra.TetoPixels);
+    const QSize area(std::max(0, p_Area.width()), std::max(0, p_Area.height()));
+    ajustado.PixelsFonte = MaiorTamanhoQueCabe(p_Fonte, {p_Texto}, area, maximo);
+    // Two lines when they hold a larger text than one.
+    if (p_Regra.MaximoLinhas >= 2 && ajustado.PixelsFonte < maximo) {
+        if (const QStringList linhas = EmDuasLinhas(FonteEmPixels(p_Fonte, maximo), p_Texto); !linhas.isEmpty()) {
+            if (const int pixels = MaiorTamanhoQueCabe(p_Fonte, linhas, area, maximo); pixels > ajustado.PixelsFonte)
+                ajustado = {pixels, linhas.join('\n')};
+        }
+    }
+    if (p_Regra.Ajuste == TAjusteTexto::Encolhe)
+        return ajustado;
+    const int minimo = std::min(maximo, PixelsMinimosDe(p_Fonte, p_Regra));
+    if (ajustado.PixelsFonte >= minimo)
+        return ajustado;
+    // Cut at the floor; lower only where the box is not even that tall.
+    ajustado.PixelsFonte = minimo;
+    for (;;) {
+        const QFont fonte = FonteEmPixels(p_Fonte, ajustado.PixelsFonte);
+        ajustado.Texto = Corta(fonte, p_Texto, area.width(), p_Regra.PreservaUltimaPalavra);
+        if (ajustado.PixelsFonte == 1 || CaixaTexto(QFontMetricsF(fonte), ajustado.Texto).height() <= area.height())
+            return ajustado;
+        --ajustado.PixelsFonte;
+    }
 }
 
 void TControleTexto::DefineTetoFonte(int p_Pixels)
@@ -193,6 +279,41 @@ void TControleTexto::DefineTetoFonte(int p_Pixels)
     update();
 }
 
+void TControleTexto::DefineLimitesFonte(int p_AlvoPixels, int p_PisoPixels)
+{
+    if (p_AlvoPixels == FAlvoPixels && p_PisoPixels == FPisoPixels)
+        return;
+    FAlvoPixels = p_AlvoPixels;
+    FPisoPixels = p_PisoPixels;
+    update();
+}
+
+int TControleTexto::PixelsMinimos() const
+{
+    return PixelsMinimosDe(font(), Regra());
+}
+
+void TControleTexto::DefineInicioPreferido(int p_X)
+{
+    if (p_X == FInicioPreferido)
+        return;
+    FInicioPreferido = p_X;
+    update();
+}
+
+void TControleTexto::DefineLinhaBase(std::optional<int> p_Y)
+{
+    if (p_Y == FLinhaBase)
+        return;
+    FLinhaBase = p_Y;
+    update();
+}
+
+TRegraAjuste TControleTexto::Regra() const
+{
+    return {Ajuste, FTetoFonte, FAlvoPixels, FPisoPixels, MaximoLinhas, PreservaUltimaPalavra};
+}
+
 QRect TControleTexto::AreaTexto() const
 {
     return contentsRect().adjusted(MargemHorizontal, 0, -MargemHorizontal, 0);
@@ -200,23 +321,49 @@ QRect TControleTexto::AreaTexto() const
 
 TTextoAjustado TControleTexto::TextoExibido() const
 {
-    return AjustaTexto(font(), text(), AreaTexto().width(), Ajuste, FTetoFonte, PreservaUltimaPalavra);
+    return AjustaTexto(font(), text(), AreaTexto().size(), Regra());
+}
+
+QList<TLinhaDesenhada> TControleTexto::LinhasDesenhadas() const
+{
+    const TTextoAjustado exibido = TextoExibido();
+    if (exibido.Texto.isEmpty())
+        return {};
+    const QFont fonte = FonteEmPixels(font(), exibido.PixelsFonte);
+    const QFontMetricsF medidas(fonte);
+    const QStringList linhas = exibido.Texto.split('\n');
+    const QRectF caixa = CaixaLinhas(fonte, linhas);
+    const QRect area = AreaTexto();
+    // The ink is centred in height, or sits on the baseline given.
+    const qreal base = FLinhaBase ? qreal(*FLinhaBase) : area.top() + (area.height() - caixa.height()) / 2 - caixa.top();
+    QList<TLinhaDesenhada> desenhadas;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QRectF linha = CaixaTexto(medidas, linhas[i]);
+        qreal x = area.left() - linha.left();
+        if (alignment() & Qt::AlignHCenter)
+            x = area.left() + (area.width() - linha.width()) / 2 - linha.left();
+        else if (alignment() & Qt::AlignRight)
+            x = area.right() + 1 - linha.right();
+        else if (FInicioPreferido >= 0)
+            x = std::max(x, std::min<qreal>(FInicioPreferido, area.right() + 1 - linha.right()));
+        desenhadas.append({linhas[i], fonte, QPointF(x, base + i * medidas.lineSpacing())});
+    }
+    return desenhadas;
 }
 
 void TControleTexto::paintEvent(QPaintEvent* p_Evento)
 {
-    if (Ajuste == TAjusteTexto::Nenhum && MargemHorizontal == 0) {
+    if (Ajuste == TAjusteTexto::Nenhum && MargemHorizontal == 0 && !FLinhaBase) {
         QLabel::paintEvent(p_Evento);
         return;
     }
     QFrame::paintEvent(p_Evento); // background and bevel
-    const TTextoAjustado exibido = TextoExibido();
-    QFont fonte = font();
-    fonte.setPixelSize(exibido.PixelsFonte);
     QPainter pintor(this);
-    pintor.setFont(fonte);
     pintor.setPen(palette().color(QPalette::WindowText));
-    pintor.drawText(AreaTexto(), int(alignment()), exibido.Texto);
+    for (const TLinhaDesenhada& linha : LinhasDesenhadas()) {
+        pintor.setFont(linha.Fonte);
+        pintor.drawText(linha.Origem, linha.Texto);
+    }
 }
 
 void AjustaEmGrupo(const QList<TControleTexto*>& p_Controles)

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QLabel>
+
+#include <optional>
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -36,30 +39,54 @@ QColor CorTextoJanela();
 // Fills the control's background with p_Fundo and writes its text in p_Texto.
 void DefineCores(QWidget* p_Controle, const QColor& p_Fundo, const QColor& p_Texto);
 
-// How a text wider than its control is fitted.
+// How a text that does not fit its control is fitted.
 enum class TAjusteTexto
 {
     Nenhum,        // drawn as it is, cut at the control's edges
     Encolhe,       // the font shrinks until the whole text fits: no character is lost
-    EncolheECorta, // the font shrinks to no less than 75 % of its size, then the text is cut with "…"
+    EncolheECorta, // the font shrinks to no less than its floor, then the text is cut with "…"
 };
 
-// The smallest part of its size a text that may be cut keeps.
+// The smallest part of its size a text that may be cut keeps when no floor is given.
 constexpr double FracaoMinimaFonte = 0.75;
 
-// A text as it is drawn in a given width.
+// What a control's text is fitted by, besides its font and its box.
+struct TRegraAjuste
+{
+    TAjusteTexto Ajuste = TAjusteTexto::Nenhum;
+    int TetoPixels = 0; // > 0: caps the size (controls that share one size)
+    int AlvoPixels = 0; // > the font's size: the size wanted when the box holds it
+    int PisoPixels = 0; // > 0: the smallest size before a cut; else 75 % of the font's
+    int MaximoLinhas = 1; // 2: the text may break once, at a blank
+    // A cut never takes the text after the last blank (the desk number after a location).
+    bool PreservaUltimaPalavra = false;
+};
+
+// A text as it is drawn in a given box.
 struct TTextoAjustado
 {
     int PixelsFonte = 0; // the font's pixel size
-    QString Texto;       // the text drawn: the whole text, or its start and "…"
+    QString Texto;       // the text drawn: the whole text, its start and "…", or two lines joined by '\n'
 };
 
-// Fits p_Texto into p_Largura pixels with p_Fonte (a pixel-sized font) by
-// p_Ajuste. p_TetoPixels > 0 caps the size (controls that share one size).
-// p_PreservaUltimaPalavra: a cut never takes the text after the last blank
-// (the desk number after a location).
-TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, int p_Largura, TAjusteTexto p_Ajuste,
-                           int p_TetoPixels = 0, bool p_PreservaUltimaPalavra = false);
+// p_Fonte at a pixel size (at least 1).
+QFont FonteEmPixels(QFont p_Fonte, int p_Pixels);
+
+// The box a text's ink and advance take, relative to the start of its baseline.
+QRectF CaixaTexto(const QFontMetricsF& p_Medidas, const QString& p_Texto);
+
+// Fits p_Texto into p_Area with p_Fonte (a pixel-sized font) by p_Regra:
+// the largest size, up to the font's (or the wanted size), at which its ink
+// fits the box in width and height.
+TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p_Area, const TRegraAjuste& p_Regra);
+
+// One line of a control's text where it is drawn.
+struct TLinhaDesenhada
+{
+    QString Texto;
+    QFont Fonte;    // pixel-sized
+    QPointF Origem; // the start of its baseline, in the control
+};
 
 // A panel's or label's text with its fitting rule.
 class TControleTexto : public QLabel
@@ -73,20 +100,39 @@ public:
 
     TAjusteTexto Ajuste = TAjusteTexto::Nenhum;
     bool PreservaUltimaPalavra = false;
+    int MaximoLinhas = 1;
     // Kept free of text on both sides (a picture at one side; the text stays centred).
     int MargemHorizontal = 0;
 
     // Caps the font's pixel size (0: no cap); see AjustaEmGrupo.
     void DefineTetoFonte(int p_Pixels);
+    // The size wanted above the font's when the box holds it (0: the font's),
+    // and the smallest size before a cut (0: 75 % of the font's).
+    void DefineLimitesFonte(int p_AlvoPixels, int p_PisoPixels);
+    // The size below which a text that may be cut is cut instead.
+    int PixelsMinimos() const;
+    // Left-aligned text starts here when the rest of the line fits (-1: at the left edge).
+    void DefineInicioPreferido(int p_X);
+    // The baseline of the first line, for texts that sit on one line with
+    // others (none: the text is centred in height).
+    void DefineLinhaBase(std::optional<int> p_Y);
+
     // Where the text is drawn, and what is drawn there.
     QRect AreaTexto() const;
     TTextoAjustado TextoExibido() const;
+    QList<TLinhaDesenhada> LinhasDesenhadas() const;
 
 protected:
     void paintEvent(QPaintEvent* p_Evento) override;
 
 private:
+    TRegraAjuste Regra() const;
+
     int FTetoFonte = 0;
+    int FAlvoPixels = 0;
+    int FPisoPixels = 0;
+    int FInicioPreferido = -1;
+    std::optional<int> FLinhaBase;
 };
 
 // Gives the controls one size: the smallest any of them needs for its text

@@ -293,13 +293,17 @@ TEST_F(JanelaPrincipal, MaximizarReescalaProporcionalmente)
     EXPECT_EQ(FontePontos(Controle("ALScrollingText1")), 24); // 14 × 1.7067 = 23.9
     EXPECT_EQ(Controle("PnlSenhaChamadas")->height(), 399);   // 234 × 1.7067 = 399.4
     EXPECT_EQ(Controle("PnlSenha")->width(), 826);            // 516 × 1.6 = 825.6
-    // 1280 × 1024 is now the base: the same size again keeps the boxes, and the
-    // listed fonts take the factor 0.85 once more (218 × 0.85 = 185.3).
-    QResizeEvent mesmoTamanho(QSize(1280, 1024), QSize(1280, 1024));
-    QCoreApplication::sendEvent(Janela.get(), &mesmoTamanho);
+    // Resized again and again (dragged under a window manager), it ends as if
+    // resized once: the factor 0.85 is never applied twice.
+    for (const QSize tamanho : {QSize(1280, 1024), QSize(1000, 700), QSize(1280, 1024)}) {
+        Janela->resize(tamanho);
+        QResizeEvent outra(tamanho, Janela->size());
+        QCoreApplication::sendEvent(Janela.get(), &outra);
+    }
     EXPECT_EQ(Controle("PnlSenha")->width(), 826);
     EXPECT_EQ(Controle("PnlSenhaChamadas")->height(), 399);
-    EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 185);
+    EXPECT_EQ(FontePontos(Painel("PnlNumeroSenha")), 218);
+    EXPECT_EQ(FontePontos(Controle("LblUltSenha1")), 61);
     EXPECT_EQ(FontePontos(Painel("PnlHorario")), 40);
 }
 

@@ -1,6 +1,7 @@
 #include "comum/AmbienteJanela.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ enum class TEsperado
 {
     Inteiro,   // whole, at the control's own size
     Encolhido, // whole, at the largest smaller size that fits
-    Cortado,   // at three quarters of the size, cut with "…"
+    Cortado,   // at its floor (three quarters of its size before the window is laid out), cut with "…"
 };
 
 struct TCaso
@@ -55,7 +56,8 @@ TEST_F(TextoLegivel, CadaControleEncolheOuCortaPelaSuaRegra)
         {"LblLocal", " Mesa", 400, TEsperado::Inteiro},
         {"LblLocal", " Atendimento de Registro de Imóveis", 163, TEsperado::Cortado},
         {"LblUltMesa2", "Registro de Imóveis e Protesto 07", 257, TEsperado::Cortado, " 07"},
-        {"lblpPreferencial3", "Preferencial Gestante e Idoso com Prioridade", 256, TEsperado::Cortado},
+        {"lblpPreferencial3", "Preferencial Gestante e Idoso com Prioridade", 256, TEsperado::Encolhido},
+        {"PnlPreferencial", "PREFERENCIAL", 200, TEsperado::Encolhido},
         {"Label3", "  Últimas chamadas", 2000, TEsperado::Inteiro},
         {"PnlHorario", "10:04:30 10:04:30 10:04:30", 264, TEsperado::Cortado},
         {"PnlNomeRozerero", nomeLongo, 800, TEsperado::Cortado},
@@ -83,7 +85,14 @@ TEST_F(TextoLegivel, CadaControleEncolheOuCortaPelaSuaRegra)
             EXPECT_GT(Largura(fonte, exibido.PixelsFonte + 1, caso.Texto), area) << "could be larger";
             break;
         case TEsperado::Cortado:
-            EXPECT_EQ(exibido.PixelsFonte, int(std::ceil(base * 0.75)));
+            // At its floor, or lower only as far as the box's height needs.
+            EXPECT_EQ(controle->PixelsMinimos(), int(std::ceil(base * 0.75)));
+            EXPECT_LE(exibido.PixelsFonte, controle->PixelsMinimos());
+            if (exibido.PixelsFonte < controle->PixelsMinimos()) {
+                QFont maior = fonte;
+                maior.setPixelSize(exibido.PixelsFonte + 1);
+                EXPECT_GT(CaixaTexto(QFontMetricsF(maior), exibido.Texto).height(), controle->AreaTexto().height());
+            }
             EXPECT_TRUE(exibido.Texto.contains(Reticencias)) << exibido.Texto.toStdString();
             EXPECT_LT(exibido.Texto.size(), caso.Texto.size());
             // What is left of the text is its start.
