@@ -2,8 +2,10 @@
 // start appends "inicio" to the file diario beside it and does what the next
 // line of the file plano says:
 //   falha     ends with status 3
-//   reinicia  starts a copy of itself in a session of its own (as the
-//             display's restart does) that lives 2 s, and ends with status 0
+//   reinicia  leaves a pending script in the private folder and starts a copy
+//             of itself in a session of its own (as the display's restart
+//             does) that removes the script once it holds the lock, lives
+//             2 s, and ends with status 0
 //   encerra   ends with status 0
 //   fim       creates the file fim (the X display goes away) and ends with 0
 // Like the display, each copy holds the single-instance lock file in the
@@ -38,13 +40,18 @@ std::vector<std::string> Linhas(const fs::path& p_Arquivo)
     return linhas;
 }
 
+fs::path PastaPrivada()
+{
+    const char* execucao = std::getenv("XDG_RUNTIME_DIR");
+    return execucao ? fs::path(execucao) / "tavor" : fs::path();
+}
+
 // p_Espera: wait for the lock (a copy started while its parent still ends).
 void TomaTrava(bool p_Espera)
 {
-    const char* execucao = std::getenv("XDG_RUNTIME_DIR");
-    if (!execucao)
+    const fs::path pasta = PastaPrivada();
+    if (pasta.empty())
         return;
-    const fs::path pasta = fs::path(execucao) / "tavor";
     fs::create_directories(pasta);
     const int fd = ::open((pasta / "tavor_monitor_senha.trava").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, p_Espera ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
@@ -63,6 +70,8 @@ int main(int argc, char** argv)
     const bool copia = argc > 1 && std::string(argv[1]) == "--copia";
     TomaTrava(copia);
     if (copia) {
+        if (!PastaPrivada().empty())
+            fs::remove(PastaPrivada() / "0000.sh");
         Anota(pasta, "copia inicio");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         Anota(pasta, "copia fim");
@@ -77,6 +86,8 @@ int main(int argc, char** argv)
     if (acao == "falha")
         return 3;
     if (acao == "reinicia") {
+        if (!PastaPrivada().empty())
+            std::ofstream(PastaPrivada() / "0000.sh") << "#!/bin/sh\n";
         if (fork() == 0) {
             setsid();
             execl(executavel.c_str(), executavel.c_str(), "--copia", static_cast<char*>(nullptr));
