@@ -19,11 +19,12 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries the programs link come from the binaries; the embedded engine
-# and its character sets are loaded at run time, so they are named here.
+# and its character sets are loaded at run time, so they are named here, as
+# are the kiosk session's xset (it runs while "xset q" answers) and pgrep.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core, qt6-wayland, x11-xserver-utils, procps")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "fonts-liberation, fonts-dejavu-core, fonts-crosextra-caladea, xinit, x11-xserver-utils, unclutter-xfixes | unclutter")
+  "fonts-liberation, fonts-dejavu-core, fonts-crosextra-caladea, xinit, unclutter-xfixes | unclutter")
 
 configure_file(${CMAKE_SOURCE_DIR}/instalacao/debian/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/instalacao/debian/postrm.in ${CMAKE_BINARY_DIR}/debian/postrm @ONLY)

@@ -492,46 +492,107 @@ void TFrmMensagem::SpdBtnSQLClick()
 
 void TFrmMensagem::SpdBtnEnviarEmailClick()
 {
-    const TContaEmail conta = GetParametros_EmailAdmin();
-    if (!conta.Configurada()) {
-        TInterfaceGrafica::Instancia().AvisoInformacao(
-            "O envio de e-mail para o suporte não está configurado.\r\n"
-            "Informe a conta na seção EMAIL_SUPORTE do arquivo TAVOR_CLIENTE.INI.",
-            "TAVOR");
-        return;
-    }
-    QString comentario;
-    do {
-        bool ok = false;
-        comentario = QInputDialog::getText(this, "TAVOR", "Mensagem", QLineEdit::Normal, QString(), &ok);
-        if (!ok)
-            return;
-    } while (comentario.isEmpty());
-
-    TArquivosSuporte arquivos(TSistema::Instancia().Agora());
-    arquivos.Prepara();
-    TEnviaEmail email(conta.DominioProprio(), conta.ArquivoCA);
-    email.CriaExibicao = [] { return std::make_unique<TFrmStatusEnvioEmail>(); };
-    email.DefineContaEmail(conta.SMTP, conta.Email, conta.Email, conta.Senha, conta.Email, conta.Porta, conta.SSL);
-    email.InicializaEmail();
-    email.Destinatario = conta.Destino;
-    email.NomeDestinatario = "SUPORTE SOLINAVEX";
-    email.Assunto = "Mensagem : Janela TAVOR";
-    email.Corpo = LinhasMensagemSuporte(DadosMensagemSuporte(FNumero, MmMensagem->toPlainText(), comentario));
-    email.Anexos = QStringList{arquivos.Anexo()};
+    // A slot: nothing it raises may reach Qt.
     try {
-        if (email.EnviarEmail(true))
-            TInterfaceGrafica::Instancia().AvisoInformacao("Mensagem enviada para o Suporte da SOLINAVEX", "TAVOR");
-    } catch (const EEnvioEmail& e) {
-        try {
-            GravaLog(e.Message(), "S");
-        } catch (const std::exception&) {
-            // An unwritable log does not hide the send's own failure.
+        const TContaEmail conta = GetParametros_EmailAdmin();
+        if (!conta.Configurada()) {
+            TInterfaceGrafica::Instancia().AvisoInformacao(
+                "O envio de e-mail para o suporte não está configurado.\r\n"
+                "Informe a conta na seção EMAIL_SUPORTE do arquivo TAVOR_CLIENTE.INI.",
+                "TAVOR");
+            return;
         }
-        // On to the application's handler, which drops it: a failed send is
-        // no lost database connection, and nothing restarts.
-        throw;
+        // The window stays, with no answer of its own, until the comment is
+        // written and the mail sent.
+        TmrTempoEspera->stop();
+        for (QAbstractButton* botao : std::initializer_list<QAbstractButton*>{BtnOpcao1, BtnOpcao2, BtnOpcao3,
+                                                                               SpdBtnEnviarEmail})
+            botao->setEnabled(false);
+        PedeComentario(conta);
+    } catch (const std::exception& e) {
+        FimEmail(QString::fromLocal8Bit(e.what()));
     }
+}
+
+void TFrmMensagem::PedeComentario(const TContaEmail& p_Conta)
+{
+    // Opened without a loop of its own; left alone, it closes after the
+    // message's own wait since the last key.
+    auto* caixa = new QInputDialog(this);
+    caixa->setAttribute(Qt::WA_DeleteOnClose);
+    caixa->setWindowTitle("TAVOR");
+    caixa->setLabelText("Mensagem");
+    auto* espera = new QTimer(caixa);
+    espera->setSingleShot(true);
+    espera->setInterval(TmrTempoEspera->interval());
+    connect(espera, &QTimer::timeout, caixa, &QInputDialog::reject);
+    connect(caixa, &QInputDialog::textValueChanged, espera, [espera] {
+        if (espera->interval() > 0)
+            espera->start();
+    });
+    connect(caixa, &QDialog::finished, this, [this, caixa, p_Conta](int p_Resultado) {
+        try {
+            const QString comentario = caixa->textValue();
+            if (p_Resultado != QDialog::Accepted)
+                FimEmail(QString());
+            else if (comentario.isEmpty())
+                PedeComentario(p_Conta); // asked again
+            else
+                EnviaAoSuporte(p_Conta, comentario);
+        } catch (const std::exception& e) {
+            FimEmail(QString::fromLocal8Bit(e.what()));
+        }
+    });
+    caixa->open();
+    if (espera->interval() > 0)
+        espera->start();
+}
+
+void TFrmMensagem::EnviaAoSuporte(const TContaEmail& p_Conta, const QString& p_Comentario)
+{
+    FArquivosEmail = std::make_unique<TArquivosSuporte>(TSistema::Instancia().Agora());
+    FArquivosEmail->Prepara();
+    FEmail = std::make_unique<TEnviaEmail>(p_Conta.DominioProprio(), p_Conta.ArquivoCA);
+    FEmail->CriaExibicao = [] { return std::make_unique<TFrmStatusEnvioEmail>(); };
+    FEmail->DefineContaEmail(p_Conta.SMTP, p_Conta.Email, p_Conta.Email, p_Conta.Senha, p_Conta.Email, p_Conta.Porta,
+                             p_Conta.SSL);
+    FEmail->InicializaEmail();
+    FEmail->Destinatario = p_Conta.Destino;
+    FEmail->NomeDestinatario = "SUPORTE SOLINAVEX";
+    FEmail->Assunto = "Mensagem : Janela TAVOR";
+    FEmail->Corpo = LinhasMensagemSuporte(DadosMensagemSuporte(FNumero, MmMensagem->toPlainText(), p_Comentario));
+    FEmail->Anexos = QStringList{FArquivosEmail->Anexo()};
+    FEmail->EnviarEmailAssincrono(true, [this](bool p_Enviado, const QString& p_Erro) {
+        // The screenshot and its archive go, whatever the outcome.
+        FArquivosEmail.reset();
+        FimEmail(p_Erro);
+        if (p_Enviado)
+            TInterfaceGrafica::Instancia().AvisoInformacao("Mensagem enviada para o Suporte da SOLINAVEX", "TAVOR");
+    });
+}
+
+TFrmMensagem::~TFrmMensagem() = default;
+
+void TFrmMensagem::FimEmail(const QString& p_Erro)
+{
+    if (!p_Erro.isEmpty()) {
+        // Shown in the status window already; a failed send is no lost
+        // database connection, and nothing restarts.
+        try {
+            GravaLog(p_Erro, "S");
+        } catch (const std::exception&) {
+            // Nothing more to do with it.
+        }
+    }
+    for (QAbstractButton* botao : std::initializer_list<QAbstractButton*>{BtnOpcao1, BtnOpcao2, BtnOpcao3,
+                                                                           SpdBtnEnviarEmail})
+        botao->setEnabled(true);
+    // The confirmation box keeps its buttons as it says.
+    if (!ChkBxConfirmacao->text().isEmpty())
+        ChkBxConfirmacaoClick();
+    // The message goes on closing by itself, its wait counted again.
+    if (TmrTempoEspera->interval() > 0)
+        TmrTempoEspera->start();
 }
 
 void TFrmMensagem::closeEvent(QCloseEvent* p_Evento)

@@ -10,7 +10,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class TArquivosSuporte;
+class TEnviaEmail;
+struct TContaEmail;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -27,6 +31,7 @@ class TFrmMensagem : public QDialog
     Q_OBJECT
 public:
     TFrmMensagem();
+    ~TFrmMensagem() override;
 
     // The answer; -1 until the window is answered.
     int Resposta = -1;
@@ -67,8 +72,10 @@ public:
     void SpdBtnCopiarMensagemClick();
     void SpdBtnSQLClick();
     // Sends the message, a screenshot and the comment the user types to
-    // support. A failed send has been shown in the status window already and
-    // leaves as EEnvioEmail, for the application's handler to drop.
+    // support, without waiting: the comment box and the send run while this
+    // window's events go on, its buttons off and its own closing stopped
+    // until they end. A failed send is shown in the status window and
+    // logged; nothing leaves this slot.
     void SpdBtnEnviarEmailClick();
 
     // Escape and the window manager's close do not answer the message.
@@ -85,12 +92,19 @@ private:
     void FormKeyDown(QKeyEvent* p_Evento);
     void Posiciona(int p_Crescimento, bool p_ComConfirmacao);
     void DefineBotao(QPushButton* p_Botao, const QString& p_Legenda, int p_Resposta);
+    void PedeComentario(const TContaEmail& p_Conta);
+    void EnviaAoSuporte(const TContaEmail& p_Conta, const QString& p_Comentario);
+    // The e-mail's end (p_Erro: why it failed): the window answers and
+    // closes by itself again.
+    void FimEmail(const QString& p_Erro);
 
     QPushButton* FBotaoPadrao = nullptr;
     int FNumero = 0;
     QString FArquivo;
     QString FSQL;
     QPoint FArrasto;
+    std::unique_ptr<TArquivosSuporte> FArquivosEmail;
+    std::unique_ptr<TEnviaEmail> FEmail;
 };
 
 // The message window behind ExibeMensagem: each message opens a window in the

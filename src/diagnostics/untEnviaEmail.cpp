@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <curl/curl.h>
@@ -84,23 +84,6 @@ QString NomeExibido(const QString& p_Nome)
 QString Endereco(const QString& p_Endereco)
 {
     return '<' + UmaLinha(p_Endereco) + '>';
-}
-
-// Runs p_Trabalho on a thread of its own while the calling window thread keeps
-// handling its events (paint, timers, the poller's calls into the window),
-// though not the user's input: the send blocks the window it was asked from.
-void ExecutaSemBloquear(const std::function<void()>& p_Trabalho)
-{
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        p_Trabalho();
-        return;
-    }
-    QEventLoop laco;
-    std::unique_ptr<QThread> tarefa(QThread::create(p_Trabalho));
-    QObject::connect(tarefa.get(), &QThread::finished, &laco, &QEventLoop::quit);
-    tarefa->start();
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
-    tarefa->wait();
 }
 
 std::string Utf8(const QString& p_Texto)
@@ -269,7 +252,15 @@ TEnviaEmail::TEnviaEmail(const QString& p_DominioProprio, const QString& p_Arqui
     FConfiguracao.ArquivoCA = FArquivoCA;
 }
 
-TEnviaEmail::~TEnviaEmail() = default;
+TEnviaEmail::~TEnviaEmail()
+{
+    // The owner keeps this object until the send ends; should it not, the
+    // transfer (bounded by the client's time limits) must not outlive it.
+    if (FTarefa) {
+        FTarefa->wait();
+        delete FTarefa;
+    }
+}
 
 TConfiguracaoSMTP TEnviaEmail::ConfiguracaoDaConta(const QString& p_SMTP, const QString& p_Email,
                                                    const QString& p_Senha, const QString& p_Porta,
@@ -392,10 +383,27 @@ void TEnviaEmail::MostraStatus(const QString& p_Status)
 
 void TEnviaEmail::MostraErro(const QString& p_Erro)
 {
-    if (!FExibicao)
-        return;
-    FExibicao->Erro(p_Erro);
-    ExecutaSemBloquear([] { TSistema::Instancia().Dorme(EsperaErroMs); });
+    if (FExibicao)
+        FExibicao->Erro(p_Erro);
+}
+
+void TEnviaEmail::AbreExibicao(bool p_MostraStatus)
+{
+    if (p_MostraStatus && !FExibicao && CriaExibicao)
+        FExibicao = CriaExibicao();
+    if (!p_MostraStatus)
+        FExibicao.reset();
+    if (FExibicao) {
+        FExibicao->Mostra(Destinatario + (Copia.trimmed().isEmpty() ? QString() : ';' + Copia), Assunto);
+        FExibicao->Status("Conectando...");
+    }
+}
+
+void TEnviaEmail::FechaExibicao()
+{
+    if (FExibicao)
+        FExibicao->Fecha();
+    FExibicao.reset();
 }
 
 bool TEnviaEmail::EnviarEmail(bool p_MostraStatus)
@@ -403,44 +411,51 @@ bool TEnviaEmail::EnviarEmail(bool p_MostraStatus)
     if (FConfiguracao.Usuario.isEmpty())
         return false;
     const TMensagemPronta mensagem = PreparaMensagem();
-
-    if (p_MostraStatus && !FExibicao && CriaExibicao)
-        FExibicao = CriaExibicao();
-    if (!p_MostraStatus)
-        FExibicao.reset();
-    struct TFecha
-    {
-        std::unique_ptr<TExibicaoStatusEnvio>& Exibicao;
-        ~TFecha()
-        {
-            if (Exibicao)
-                Exibicao->Fecha();
-            Exibicao.reset();
-        }
-    } fecha{FExibicao};
-    if (FExibicao) {
-        FExibicao->Mostra(Destinatario + (Copia.trimmed().isEmpty() ? QString() : ';' + Copia), Assunto);
-        FExibicao->Status("Conectando...");
-    }
-
-    // The transfer thread reports its stages to this thread, which shows them.
-    QObject contexto;
-    auto status = [this, &contexto](const QString& p_Status) {
-        if (QThread::currentThread() == contexto.thread())
-            MostraStatus(p_Status);
-        else
-            QMetaObject::invokeMethod(&contexto, [this, p_Status] { MostraStatus(p_Status); }, Qt::QueuedConnection);
-    };
-    const std::string senha = FSenha.toStdString();
-    QString erro;
-    ExecutaSemBloquear([&] { erro = FCliente->Envia(FConfiguracao, senha, mensagem, status); });
-    QCoreApplication::sendPostedEvents(&contexto);
-
+    AbreExibicao(p_MostraStatus);
+    const auto fecha = qScopeGuard([this] { FechaExibicao(); });
+    const QString erro = FCliente->Envia(FConfiguracao, FSenha.toStdString(), mensagem,
+                                         [this](const QString& p_Status) { MostraStatus(p_Status); });
     if (!erro.isEmpty()) {
         MostraErro(erro);
+        if (FExibicao)
+            TSistema::Instancia().Dorme(EsperaErroMs);
         throw EEnvioEmail(erro);
     }
     return true;
+}
+
+void TEnviaEmail::EnviarEmailAssincrono(bool p_MostraStatus,
+                                        std::function<void(bool p_Enviado, const QString& p_Erro)> p_Fim)
+{
+    if (FConfiguracao.Usuario.isEmpty()) {
+        p_Fim(false, QString());
+        return;
+    }
+    auto mensagem = std::make_shared<const TMensagemPronta>(PreparaMensagem());
+    AbreExibicao(p_MostraStatus);
+    FContexto = std::make_unique<QObject>();
+    QObject* contexto = FContexto.get();
+    const bool exibe = FExibicao != nullptr;
+    auto erro = std::make_shared<QString>();
+    // The transfer thread touches nothing of this object but the client and
+    // the configuration, which stay unchanged until it ends; what it has to
+    // show is queued to this thread.
+    FTarefa = QThread::create([this, mensagem, erro, contexto, exibe, senha = FSenha.toStdString()] {
+        *erro = FCliente->Envia(FConfiguracao, senha, *mensagem, [this, contexto](const QString& p_Status) {
+            QMetaObject::invokeMethod(contexto, [this, p_Status] { MostraStatus(p_Status); }, Qt::QueuedConnection);
+        });
+        if (!erro->isEmpty() && exibe) {
+            QMetaObject::invokeMethod(contexto, [this, texto = *erro] { MostraErro(texto); }, Qt::QueuedConnection);
+            TSistema::Instancia().Dorme(EsperaErroMs);
+        }
+    });
+    QObject::connect(FTarefa, &QThread::finished, contexto, [this, erro, p_Fim = std::move(p_Fim)] {
+        FTarefa->deleteLater();
+        FTarefa = nullptr;
+        FechaExibicao();
+        p_Fim(erro->isEmpty(), *erro);
+    });
+    FTarefa->start();
 }
 
 bool CompactaArquivo(const QString& p_Pasta, const QString& p_Arquivo, const QString& p_ArquivoZip)

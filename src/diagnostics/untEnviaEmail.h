@@ -6,7 +6,9 @@
 
 #include "untErros_E_Excecoes.h"
 
+#include <QObject>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 
 #include <functional>
@@ -88,11 +90,18 @@ public:
                           const QString& p_Aut_SSL);
     // Clears copy, blind copy, subject and recipient, and forgets body and attachments.
     void InicializaEmail();
-    // Sends the message. False at once when no account is configured; true
-    // when it was sent. A failure is shown (with p_MostraStatus) for five
-    // seconds and then thrown as EEnvioEmail. The window thread keeps handling
-    // its events (but not the user's input) while the send runs.
+    // Sends the message on the calling thread, for a thread that may wait
+    // (a tool); a window uses EnviarEmailAssincrono. False at once when no
+    // account is configured; true when it was sent. A failure is shown (with
+    // p_MostraStatus) for five seconds and then thrown as EEnvioEmail.
     bool EnviarEmail(bool p_MostraStatus);
+    // Sends the message on a thread of its own and returns at once; the
+    // calling thread's event loop shows the stages and then runs p_Fim with
+    // whether it was sent and the failure's text (empty when none), after a
+    // failure has been on show for five seconds. No account: p_Fim(false, "")
+    // at once. This object must live until p_Fim has run (Enviando()).
+    void EnviarEmailAssincrono(bool p_MostraStatus, std::function<void(bool p_Enviado, const QString& p_Erro)> p_Fim);
+    bool Enviando() const { return FTarefa != nullptr; }
 
     QString Destinatario;
     QString NomeDestinatario;
@@ -123,6 +132,8 @@ private:
     TMensagemPronta PreparaMensagem();
     void MostraStatus(const QString& p_Status);
     void MostraErro(const QString& p_Erro);
+    void AbreExibicao(bool p_MostraStatus);
+    void FechaExibicao();
 
     struct TCliente;
     std::unique_ptr<TCliente> FCliente;
@@ -131,6 +142,9 @@ private:
     TConfiguracaoSMTP FConfiguracao;
     QString FSenha;
     std::unique_ptr<TExibicaoStatusEnvio> FExibicao;
+    // The asynchronous send under way, and where it reports to.
+    QThread* FTarefa = nullptr;
+    std::unique_ptr<QObject> FContexto;
 };
 
 // Packs one file into a new ZIP archive in the same folder, stored by its bare

@@ -232,6 +232,18 @@ bool StreamEhBitmap(QIODevice& p_Stream)
     return Inicio(p_Stream, false).startsWith("BM");
 }
 
+namespace {
+
+// The path a process was started from, given what /proc/N/exe reads now.
+QString CaminhoDeOrigem(const QString& p_Executavel)
+{
+    // What the kernel appends to a running program's path once its file is gone.
+    static const QString Apagado = " (deleted)";
+    return p_Executavel.endsWith(Apagado) ? p_Executavel.chopped(Apagado.size()) : p_Executavel;
+}
+
+} // namespace
+
 void FinalizaProcesso(const QString& p_Executavel)
 {
     const QString nome = p_Executavel.trimmed();
@@ -239,16 +251,24 @@ void FinalizaProcesso(const QString& p_Executavel)
         return;
     TSistema& sistema = TSistema::Instancia();
     const bool comPasta = nome.contains('/');
-    bool proprio = false;
-    for (const auto& [id, executavel] : sistema.Processos()) {
-        const QString comparado = comPasta ? executavel : QFileInfo(executavel).fileName();
-        if (comparado.compare(nome, Qt::CaseInsensitive) != 0)
+    const auto corresponde = [&](const QString& p_Caminho) {
+        const QString caminho = CaminhoDeOrigem(p_Caminho);
+        const QString comparado = comPasta ? caminho : QFileInfo(caminho).fileName();
+        return comparado.compare(nome, Qt::CaseInsensitive) == 0;
+    };
+    // This process is known by its id, not by what its file's path reads now
+    // (a package upgrade renames a new file over a running program).
+    const qint64 id = sistema.IdProcesso();
+    bool proprio = corresponde(sistema.CaminhoExecutavel());
+    for (const auto& [outro, executavel] : sistema.Processos()) {
+        if (!corresponde(executavel))
             continue;
-        if (id == sistema.IdProcesso())
+        if (outro == id)
             proprio = true;
         else
-            sistema.TerminaProcesso(id);
+            sistema.TerminaProcesso(outro);
     }
     if (proprio)
         sistema.EncerraProcesso(0);
 }
+

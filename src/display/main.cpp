@@ -6,16 +6,24 @@
 #include "platform/PastaDados.h"
 #include "platform/RaizFirebird.h"
 #include "platform/SinaisEncerramento.h"
+#include "platform/Sistema.h"
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untLog.h"
 #include "platform/InterfaceGrafica.h"
 #include "support/untDadosSuporte.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
 namespace {
+
+// The kiosk session (tavor_painel) reads this file in the private folder.
+const QString NomeTravaExibicao = "tavor_monitor_senha.trava";
+// Well inside the session's 30 s of silence before it ends a display.
+constexpr int IntervaloVidaMs = 2000;
 
 // A fault of the installation, found before any window: on standard error and
 // in the log.
@@ -65,11 +73,21 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> codigo = RespondeOpcoes(argc, argv))
         return *codigo;
-    TAplicacao aplicacao(argc, argv);
-    TInstanciaUnica instancia("{TAVORMONIORSENHA0AEEEBCD-2742-4336-82C1-8B8423726F98}");
-    if (instancia.AvisaOutraInstancia())
+    // Decided first: a copy still connecting holds the lock as well.
+    TInstanciaUnica instancia("{TAVORMONIORSENHA0AEEEBCD-2742-4336-82C1-8B8423726F98}", NomeTravaExibicao);
+    if (!instancia.Obtem()) {
+        QCoreApplication avisa(argc, argv);
+        instancia.PedeParaMostrar();
         return 0;
+    }
+    TAplicacao aplicacao(argc, argv);
+    // Its path is read now, while the file is still the one that runs.
+    TSistema::Instancia().CaminhoExecutavel();
     instancia.Escuta();
+    // The window thread's sign of life, which the kiosk session watches.
+    QTimer vida;
+    QObject::connect(&vida, &QTimer::timeout, &instancia, &TInstanciaUnica::MarcaVida);
+    vida.start(IntervaloVidaMs);
     AvisaInstalacao(PreparaPastaDados(QCoreApplication::applicationDirPath()));
     AvisaInstalacao(instancia.Aviso());
     AvisaInstalacao(PreparaRaizFirebird(QCoreApplication::applicationDirPath()));

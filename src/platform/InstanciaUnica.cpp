@@ -2,51 +2,57 @@
 
 #include "ScriptPrivado.h"
 #include "SysUtils.h"
+#include "TravaArquivo.h"
 
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 namespace {
 constexpr int EsperaMs = 1000;
 const QByteArray Mensagem = "RESTAURAR\n";
-// What a copy of ours answers: anything else is not one of ours.
 const QByteArray Resposta = "TAVOR RESTAURANDO\n";
 } // namespace
 
-TInstanciaUnica::TInstanciaUnica(const QString& p_Nome, QObject* p_Pai) : QObject(p_Pai)
+TInstanciaUnica::TInstanciaUnica(const QString& p_Nome, const QString& p_NomeTrava, QObject* p_Pai) : QObject(p_Pai)
 {
     try {
-        FCaminho = PastaPrivada() + '/' + p_Nome;
+        const QString pasta = PastaPrivada();
+        FCaminho = pasta + '/' + p_Nome;
+        FCaminhoTrava = pasta + '/' + p_NomeTrava;
     } catch (const Exception& e) {
         FAviso = "Sem controle de cópia única: " + e.Message();
     }
 }
 
-bool TInstanciaUnica::AvisaOutraInstancia()
+TInstanciaUnica::~TInstanciaUnica() = default;
+
+bool TInstanciaUnica::Obtem()
+{
+    if (FCaminhoTrava.isEmpty())
+        return true;
+    FTrava = std::make_unique<TTravaArquivo>(FCaminhoTrava);
+    if (FTrava->Obtida() || FTrava->Erro().isEmpty()) {
+        if (!FTrava->Erro().isEmpty())
+            FAviso = "Trava de cópia única incompleta: " + FTrava->Erro();
+        return FTrava->Obtida();
+    }
+    FAviso = "Sem controle de cópia única: " + FTrava->Erro();
+    return true;
+}
+
+void TInstanciaUnica::PedeParaMostrar()
 {
     if (FCaminho.isEmpty())
-        return false;
+        return;
     QLocalSocket socket;
     socket.connectToServer(FCaminho);
     if (!socket.waitForConnected(EsperaMs))
-        return false;
+        return;
     socket.write(Mensagem);
     socket.waitForBytesWritten(EsperaMs);
-    QByteArray lido;
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!lido.contains('\n') && relogio.elapsed() < EsperaMs) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(EsperaMs - relogio.elapsed())))
-            break;
-        lido += socket.readAll();
-    }
+    // Let the running copy read it before the connection closes.
+    socket.waitForReadyRead(EsperaMs);
     socket.disconnectFromServer();
-    if (lido == Resposta)
-        return true;
-    FAviso = "Outro programa escuta em " + FCaminho + " (respondeu \"" + QString::fromLatin1(lido.trimmed().left(40))
-             + "\"): ignorado";
-    return false;
 }
 
 bool TInstanciaUnica::Escuta()
@@ -56,8 +62,8 @@ bool TInstanciaUnica::Escuta()
     FServidor = new QLocalServer(this);
     FServidor->setSocketOptions(QLocalServer::UserAccessOption);
     if (!FServidor->listen(FCaminho)) {
-        // Left behind by a copy that died, or a foreign one: this folder is
-        // ours alone, so the name is taken back.
+        // Left by a copy that ended: this copy holds the lock, so nothing
+        // live listens there.
         QLocalServer::removeServer(FCaminho);
         if (!FServidor->listen(FCaminho))
             return false;
@@ -71,4 +77,10 @@ bool TInstanciaUnica::Escuta()
         }
     });
     return true;
+}
+
+void TInstanciaUnica::MarcaVida()
+{
+    if (FTrava)
+        FTrava->MarcaVida();
 }

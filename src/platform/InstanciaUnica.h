@@ -1,30 +1,46 @@
-// One copy of the program per user: the first copy listens on a local socket
-// named after the instance name; a later copy connects, says so and ends. The
-// socket lives in the user's private folder (PastaPrivada), where no other
-// user can put one of theirs.
+// One copy of the program per user, decided by a lock file (TTravaArquivo)
+// in the user's private folder (PastaPrivada): the copy that holds it runs,
+// however long it takes to start. A local socket beside it only carries
+// "show yourself" from a later copy to the running one. The lock file also
+// names the running copy's process id and, by its change time, when its
+// window thread last showed it was alive (the kiosk session watches both).
 #pragma once
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
+class TTravaArquivo;
 
 class TInstanciaUnica : public QObject
 {
     Q_OBJECT
 public:
-    explicit TInstanciaUnica(const QString& p_Nome, QObject* p_Pai = nullptr);
+    // p_Nome: the socket's name; p_NomeTrava: the lock file's.
+    TInstanciaUnica(const QString& p_Nome, const QString& p_NomeTrava, QObject* p_Pai = nullptr);
+    ~TInstanciaUnica() override;
 
-    // True when another copy answered as one of ours; this copy must then end.
-    // Something else listening on the name is foreign: false, and Aviso() says so.
-    bool AvisaOutraInstancia();
-    // Starts listening (a foreign or dead socket of the name is replaced);
-    // emits OutraInstanciaIniciada whenever a later copy starts.
+    // Takes the lock. False when another copy holds it: this copy must end
+    // (after PedeParaMostrar). Without a private folder or a lock file the
+    // program runs unguarded: true, and Aviso() says so.
+    bool Obtem();
+    // Asks the running copy to show itself; does not wait for long, and
+    // what it answers, or whether it answers, decides nothing.
+    void PedeParaMostrar();
+    // Starts listening for later copies (a socket left of the name is
+    // replaced: the lock says it is no live copy's); emits
+    // OutraInstanciaIniciada whenever one starts.
     bool Escuta();
+    // Marks the lock file: this copy is alive.
+    void MarcaVida();
 
-    // The socket's full path; empty when no private folder could be had.
+    // The socket's and the lock's full paths; empty when no private folder
+    // could be had.
     QString Caminho() const { return FCaminho; }
-    // What went wrong, for the log: a foreign socket, no private folder.
+    QString CaminhoTrava() const { return FCaminhoTrava; }
+    // What went wrong, for the log: no private folder, no lock file.
     QString Aviso() const { return FAviso; }
 
 signals:
@@ -32,6 +48,8 @@ signals:
 
 private:
     QString FCaminho;
+    QString FCaminhoTrava;
     QString FAviso;
+    std::unique_ptr<TTravaArquivo> FTrava;
     QLocalServer* FServidor = nullptr;
 };

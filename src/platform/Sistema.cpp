@@ -90,7 +90,10 @@ QString TSistema::PastaExecutavel()
 
 QString TSistema::CaminhoExecutavel()
 {
-    return QCoreApplication::applicationFilePath();
+    // Learnt once, at the first call (main makes it early): once a new file
+    // is renamed over the running one, /proc/self/exe no longer names a file.
+    static const QString caminho = QCoreApplication::applicationFilePath();
+    return caminho;
 }
 
 QDateTime TSistema::Agora()

@@ -1,6 +1,8 @@
 // One QApplication for the whole test program, offscreen unless told otherwise.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -17,6 +19,12 @@ int main(int argc, char** argv)
     // own server.
     if (!qEnvironmentVariableIsSet("FIREBIRD"))
         qputenv("FIREBIRD", TAVOR_RAIZ_FIREBIRD_TESTE);
+    // A private folder of this test program's own: the displays it starts
+    // take their single-instance lock there, never meeting those of another
+    // test program (or of the user's session) running at the same time.
+    QTemporaryDir execucao;
+    QFile::setPermissions(execucao.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao.path()));
     QApplication aplicacao(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

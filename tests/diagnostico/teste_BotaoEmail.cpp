@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -33,27 +35,49 @@ using namespace ServidorSMTP;
 
 namespace {
 
-// Answers each comment box as it opens: a text, or Cancel (nullopt).
+// Answers each comment box p_AtrasoMs after it opens (typing meanwhile): a
+// text, or Cancel (nullopt); with p_Responde false it leaves them alone.
 class TRespostasComentario
 {
 public:
-    explicit TRespostasComentario(std::deque<std::optional<QString>> p_Respostas) : FRespostas(std::move(p_Respostas))
+    explicit TRespostasComentario(std::deque<std::optional<QString>> p_Respostas, int p_AtrasoMs = 0,
+                                  bool p_Responde = true)
+        : FRespostas(std::move(p_Respostas)), FAtrasoMs(p_AtrasoMs), FResponde(p_Responde)
     {
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Responde(); });
         FTimer.start(10);
     }
     int Perguntas = 0;
     QStringList Rotulos;
+    // Whether the message window was still on screen at each answer.
+    QList<bool> MensagemVisivel;
 
 private:
     void Responde()
     {
         auto* caixa = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!caixa || !caixa->isVisible() || caixa->property("respondida").toBool())
+        if (!caixa || !caixa->isVisible() || caixa->property("respondida").toBool()) {
+            FAberta.invalidate();
             return;
+        }
+        if (!FAberta.isValid()) {
+            FAberta.start();
+            ++Perguntas;
+            Rotulos << caixa->windowTitle() + ": " + caixa->labelText();
+        }
+        if (!FResponde)
+            return;
+        if (FAberta.elapsed() < FAtrasoMs) {
+            // Someone typing: a key every 100 ms.
+            const qsizetype teclas = FAberta.elapsed() / 100;
+            if (caixa->textValue().size() < teclas)
+                caixa->setTextValue(caixa->textValue() + 'x');
+            return;
+        }
         caixa->setProperty("respondida", true);
-        ++Perguntas;
-        Rotulos << caixa->windowTitle() + ": " + caixa->labelText();
+        FAberta.invalidate();
+        const auto* mensagem = qobject_cast<QWidget*>(caixa->parent());
+        MensagemVisivel << (mensagem && mensagem->isVisible());
         const std::optional<QString> resposta = FRespostas.empty() ? std::nullopt : FRespostas.front();
         if (!FRespostas.empty())
             FRespostas.pop_front();
@@ -65,6 +89,9 @@ private:
         }
     }
     std::deque<std::optional<QString>> FRespostas;
+    int FAtrasoMs;
+    bool FResponde;
+    QElapsedTimer FAberta;
     QTimer FTimer;
 };
 
@@ -102,10 +129,10 @@ private:
 
 struct TResultado
 {
-    int Resposta = 0;          // the message window's answer
-    std::optional<QString> Erro; // the error that left the button
-    std::optional<TCasoExcecao> Classificacao; // the exception handler's case for it
-    bool Reinicio = false;     // the handler tried to restart or end the program
+    int Resposta = 0;                 // the message window's answer
+    std::optional<QString> Escapou;   // an exception that left the button
+    int PerguntasAoVoltar = -1;       // comment boxes seen when the button returned
+    bool Reinicio = false;            // the program tried to restart or end
 };
 
 QStringList ArquivosEm(const QString& p_Pasta)
@@ -158,37 +185,39 @@ protected:
                       .toUtf8());
     }
 
-    // Shows message 42 and presses its e-mail button; the error that leaves
-    // the button goes to the program's exception handler, as in the program.
-    TResultado PressionaEmail()
+    // Shows message 42 and presses its e-mail button; presses Ok once the
+    // e-mail is done (its button is back), or, with p_EsperaMs, lets the
+    // message close by itself.
+    TResultado PressionaEmail(const TRespostasComentario& p_Respostas, int p_EsperaMs = 0)
     {
         TResultado resultado;
         bool pressionado = false;
         InstalaJanelaMensagens();
         DefineObservadorJanelaMensagem([&](TFrmMensagem& janela) {
-            if (!pressionado) {
-                pressionado = true;
-                try {
-                    janela.SpdBtnEnviarEmailClick();
-                } catch (const std::exception& e) {
-                    resultado.Erro = QString::fromUtf8(e.what());
-                    if (const auto* erro = dynamic_cast<const Exception*>(&e))
-                        resultado.Erro = erro->Message();
-                    resultado.Classificacao = TErros_E_Excecoes::Classifica(e);
-                    try {
-                        TErros_E_Excecoes().ManipulaExcecoes(&janela, e);
-                    } catch (const TEncerramentoTeste&) {
-                        resultado.Reinicio = true;
-                    }
-                }
+            if (pressionado)
+                return;
+            pressionado = true;
+            try {
+                janela.SpdBtnEnviarEmailClick();
+            } catch (const std::exception& e) {
+                resultado.Escapou = QString::fromLocal8Bit(e.what());
             }
-            janela.BtnOpcao3->click();
+            resultado.PerguntasAoVoltar = p_Respostas.Perguntas;
+            if (p_EsperaMs > 0)
+                return;
+            auto* vigia = new QTimer(&janela);
+            QObject::connect(vigia, &QTimer::timeout, &janela, [&janela] {
+                if (janela.SpdBtnEnviarEmail->isEnabled())
+                    janela.BtnOpcao3->click();
+            });
+            vigia->start(10);
         });
         resultado.Resposta = int(ExibeMensagem(42, "Falha ao gravar\r\nsegunda linha",
-                                               TIconeMensagem::Erro | TBotoesMensagem::Ok));
+                                               TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(),
+                                               p_EsperaMs));
         DefineObservadorJanelaMensagem({});
         std::lock_guard trava(Sistema->Trava);
-        resultado.Reinicio = resultado.Reinicio || !Sistema->Iniciados.isEmpty() || !Sistema->Terminados.isEmpty();
+        resultado.Reinicio = !Sistema->Iniciados.isEmpty() || !Sistema->Terminados.isEmpty();
         return resultado;
     }
 
@@ -220,9 +249,11 @@ TEST_F(BotaoEmail, EnviaMensagemTelaEComentarioAoSuporte)
     TRespostasComentario respostas({QString(), QString("A tela travou às 10h")});
     TObservaStatus status;
 
-    const TResultado resultado = PressionaEmail();
-    ASSERT_FALSE(resultado.Erro) << resultado.Erro->toStdString();
+    const TResultado resultado = PressionaEmail(respostas);
+    ASSERT_FALSE(resultado.Escapou) << resultado.Escapou->toStdString();
     EXPECT_EQ(resultado.Resposta, 1);
+    // The button returned at once: the box runs in the window's own loop.
+    EXPECT_EQ(resultado.PerguntasAoVoltar, 0);
     // An empty comment is asked for again.
     EXPECT_EQ(respostas.Perguntas, 2);
     EXPECT_EQ(respostas.Rotulos, (QStringList{"TAVOR: Mensagem", "TAVOR: Mensagem"}));
@@ -297,8 +328,8 @@ TEST_F(BotaoEmail, SemContaDizQueNaoEstaConfigurado)
     ini.write("[CLIENTE]\r\nBANCO=banco.fdb\r\n");
     ini.close();
     TRespostasComentario respostas({QString("não deve ser pedido")});
-    const TResultado resultado = PressionaEmail();
-    EXPECT_FALSE(resultado.Erro);
+    const TResultado resultado = PressionaEmail(respostas);
+    EXPECT_FALSE(resultado.Escapou);
     EXPECT_EQ(respostas.Perguntas, 0);
     ASSERT_EQ(Sistema->Informacoes.size(), 1);
     EXPECT_TRUE(Sistema->Informacoes[0].contains("não está configurado")) << Sistema->Informacoes[0].toStdString();
@@ -312,8 +343,8 @@ TEST_F(BotaoEmail, CancelarNaoEnviaNada)
     ASSERT_TRUE(servidor.Ativo()) << servidor.Erro().toStdString();
     EscreveConta(servidor.Porta());
     TRespostasComentario respostas({std::nullopt});
-    const TResultado resultado = PressionaEmail();
-    EXPECT_FALSE(resultado.Erro);
+    const TResultado resultado = PressionaEmail(respostas);
+    EXPECT_FALSE(resultado.Escapou);
     EXPECT_EQ(resultado.Resposta, 1);
     EXPECT_EQ(respostas.Perguntas, 1);
     EXPECT_TRUE(Sistema->Informacoes.isEmpty());
@@ -364,12 +395,14 @@ TEST_F(BotaoEmail, FalhasMostramOErroNaoDeixamArquivosENaoReiniciam)
         TRespostasComentario respostas({QString("comentário")});
         TObservaStatus status;
 
-        const TResultado resultado = PressionaEmail();
-        ASSERT_TRUE(resultado.Erro);
+        const TResultado resultado = PressionaEmail(respostas);
+        // Nothing leaves the button; the failure is the status window's last text.
+        EXPECT_FALSE(resultado.Escapou);
+        ASSERT_FALSE(status.Textos.isEmpty());
+        const QString erro = status.Textos.last();
         for (const QString& trecho : c.trechos)
-            EXPECT_TRUE(resultado.Erro->contains(trecho)) << resultado.Erro->toStdString();
+            EXPECT_TRUE(erro.contains(trecho)) << status.Textos.join(" | ").toStdString();
         // Shown in the status window for five seconds, with a beep.
-        EXPECT_TRUE(status.Textos.contains(*resultado.Erro)) << status.Textos.join(" | ").toStdString();
         {
             std::lock_guard trava(Sistema->Trava);
             EXPECT_TRUE(Sistema->Esperas.contains(5000));
@@ -379,7 +412,6 @@ TEST_F(BotaoEmail, FalhasMostramOErroNaoDeixamArquivosENaoReiniciam)
         // Nothing left behind, nothing sent, and the display goes on: the
         // handler drops the error, the message window still answers.
         EXPECT_TRUE(ArquivosEm(Temp()).isEmpty()) << ArquivosEm(Temp()).join(' ').toStdString();
-        EXPECT_EQ(resultado.Classificacao, TCasoExcecao::Nenhum);
         EXPECT_FALSE(resultado.Reinicio);
         EXPECT_EQ(resultado.Resposta, 1);
         EXPECT_TRUE(Privada.Scripts().isEmpty()) << Privada.Scripts().join(' ').toStdString();
@@ -387,7 +419,7 @@ TEST_F(BotaoEmail, FalhasMostramOErroNaoDeixamArquivosENaoReiniciam)
             EXPECT_TRUE(servidor->Mensagens().isEmpty());
             EXPECT_EQ(servidor->Autenticacoes().join('\n'), c.autenticacao);
         }
-        EXPECT_TRUE(Log().contains(*resultado.Erro));
+        EXPECT_TRUE(Log().contains(erro));
         EXPECT_FALSE(Log().contains(Senha));
     }
     // The words of a socket error no longer decide: a failed send is never
@@ -395,4 +427,42 @@ TEST_F(BotaoEmail, FalhasMostramOErroNaoDeixamArquivosENaoReiniciam)
     const QString recusada = "Failed to connect to 127.0.0.1 port 25: Connection refused";
     EXPECT_EQ(TErros_E_Excecoes::Classifica(EEnvioEmail(recusada)), TCasoExcecao::Nenhum);
     EXPECT_EQ(TErros_E_Excecoes::Classifica(Exception(recusada)), TCasoExcecao::ConexaoRecusada);
+}
+
+TEST_F(BotaoEmail, AMensagemEsperaOComentarioEOEnvioEDepoisFechaSozinha)
+{
+    TServidor servidor(TModo::StartTLS);
+    ASSERT_TRUE(servidor.Ativo()) << servidor.Erro().toStdString();
+    EscreveConta(servidor.Porta());
+    // The comment takes longer to write than the message's own wait.
+    TRespostasComentario respostas({QString("demorei a escrever")}, 900);
+    const TResultado resultado = PressionaEmail(respostas, 300);
+    EXPECT_FALSE(resultado.Escapou);
+    EXPECT_EQ(respostas.MensagemVisivel, QList<bool>{true}) << "the message stayed while the comment was written";
+    EXPECT_EQ(servidor.Mensagens().size(), 1);
+    EXPECT_EQ(resultado.Resposta, 1) << "and closed by itself after the send";
+    EXPECT_TRUE(ArquivosEm(Temp()).isEmpty());
+}
+
+TEST_F(BotaoEmail, CaixaDeComentarioSemRespostaFechaSozinha)
+{
+    TServidor servidor(TModo::StartTLS);
+    ASSERT_TRUE(servidor.Ativo()) << servidor.Erro().toStdString();
+    EscreveConta(servidor.Porta());
+    TRespostasComentario respostas({}, 0, false);
+    // Should the box wait for good, the test ends it and says so.
+    bool forcada = false;
+    QTimer guarda;
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            forcada = true;
+            caixa->reject();
+        }
+    });
+    guarda.start(15000);
+    const TResultado resultado = PressionaEmail(respostas, 300);
+    EXPECT_FALSE(forcada) << "the comment box closed by itself";
+    EXPECT_EQ(respostas.Perguntas, 1);
+    EXPECT_EQ(resultado.Resposta, 1);
+    EXPECT_TRUE(servidor.Mensagens().isEmpty());
 }

@@ -238,3 +238,22 @@ TEST(FinalizaProcesso, NomeOuCaminhoSemDiferencaDeCaixaEsteUltimo)
     FinalizaProcesso("bash-nao");
     EXPECT_TRUE(sistema->Terminados.isEmpty());
 }
+
+TEST(FinalizaProcesso, ArquivoSubstituidoSobOProgramaEmExecucao)
+{
+    // A package upgrade renamed a new file over the running programs: the
+    // kernel now shows their paths with its mark.
+    QTemporaryDir pasta;
+    TSistemaInstalado sistema(pasta.path());
+    sistema->Executavel = "/opt/tavor/tavor_monitor_senha";
+    sistema->IdFalso = 20;
+    sistema->ProcessosFalsos = {{20, "/opt/tavor/tavor_monitor_senha (deleted)"},
+                                {21, "/opt/tavor/tavor_monitor_senha (deleted)"}, {22, "/opt/tavor/tavor_monitor"}};
+    EXPECT_THROW(FinalizaProcesso("/opt/tavor/tavor_monitor_senha"), TEncerramentoTeste);
+    EXPECT_EQ(sistema->Terminados, QList<qint64>{21});
+    // This process by its own id even where the list cannot say it.
+    sistema->Terminados.clear();
+    sistema->ProcessosFalsos.clear();
+    EXPECT_THROW(FinalizaProcesso("tavor_monitor_senha"), TEncerramentoTeste);
+    EXPECT_TRUE(sistema->Terminados.isEmpty());
+}

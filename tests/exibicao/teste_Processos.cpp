@@ -6,65 +6,73 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(InstanciaUnica, SegundaCopiaAvisaAPrimeira)
+TEST(InstanciaUnica, ATravaDecideEOSocketSoPedeParaMostrar)
 {
     TPastaScripts privada;
     const QString nome = "tavor-teste-" + QString::number(QCoreApplication::applicationPid());
-    TInstanciaUnica primeira(nome);
-    // Only where this user alone can create it.
-    EXPECT_EQ(primeira.Caminho(), privada.Pasta.path() + "/tavor/" + nome);
-    EXPECT_FALSE(primeira.AvisaOutraInstancia());
-    ASSERT_TRUE(primeira.Escuta());
-    QSignalSpy avisos(&primeira, &TInstanciaUnica::OutraInstanciaIniciada);
+    auto primeira = std::make_unique<TInstanciaUnica>(nome, nome + ".trava");
+    // Only where this user alone can create them.
+    EXPECT_EQ(primeira->Caminho(), privada.Pasta.path() + "/tavor/" + nome);
+    EXPECT_EQ(primeira->CaminhoTrava(), privada.Pasta.path() + "/tavor/" + nome + ".trava");
+    ASSERT_TRUE(primeira->Obtem());
+    QFile trava(primeira->CaminhoTrava());
+    ASSERT_TRUE(trava.open(QIODevice::ReadOnly));
+    EXPECT_EQ(trava.readAll().trimmed().toLongLong(), QCoreApplication::applicationPid());
+    trava.close();
+
+    // Not listening yet (a copy still starting): a later copy ends all the same.
+    EXPECT_FALSE(TInstanciaUnica(nome, nome + ".trava").Obtem());
+
+    ASSERT_TRUE(primeira->Escuta());
+    QSignalSpy avisos(primeira.get(), &TInstanciaUnica::OutraInstanciaIniciada);
     // The later copy waits for the answer: it runs on a thread of its own.
-    std::atomic<bool> avisou{false};
+    std::atomic<bool> obteve{true};
     std::thread segunda([&] {
-        TInstanciaUnica copia(nome);
-        avisou = copia.AvisaOutraInstancia();
+        TInstanciaUnica copia(nome, nome + ".trava");
+        obteve = copia.Obtem();
+        if (!obteve)
+            copia.PedeParaMostrar();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return avisos.count() > 0; }, 5000));
-    QTest::qWait(200);
     segunda.join();
-    EXPECT_TRUE(avisou);
+    EXPECT_FALSE(obteve);
+
+    // The sign of life moves the lock file's change time.
+    ASSERT_TRUE(trava.open(QIODevice::ReadWrite));
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-120);
+    ASSERT_TRUE(trava.setFileTime(antes, QFileDevice::FileModificationTime));
+    trava.close();
+    primeira->MarcaVida();
+    EXPECT_GT(QFileInfo(primeira->CaminhoTrava()).lastModified(), antes.addSecs(100));
+
+    // Once the holder is gone, the next copy runs.
+    primeira.reset();
+    EXPECT_TRUE(TInstanciaUnica(nome, nome + ".trava").Obtem());
 }
 
-TEST(InstanciaUnica, SocketEstranhoEIgnorado)
+TEST(InstanciaUnica, SocketDeixadoPorOutroEhSubstituido)
 {
     TPastaScripts privada;
     const QString nome = "tavor-estranho-" + QString::number(QCoreApplication::applicationPid());
-    // Something of the same user listens on the name and answers otherwise.
+    // Something listens on the name and answers otherwise; nobody holds the lock.
     QLocalServer estranho;
     ASSERT_TRUE(QDir().mkpath(privada.Pasta.path() + "/tavor"));
     ASSERT_TRUE(estranho.listen(privada.Pasta.path() + "/tavor/" + nome));
-    QObject::connect(&estranho, &QLocalServer::newConnection, [&] {
-        while (QLocalSocket* s = estranho.nextPendingConnection())
-            s->write("HTTP/1.0 200 OK\n");
-    });
-    std::atomic<bool> feito{false};
-    bool avisou = true;
-    QString aviso;
-    std::thread copia([&] {
-        TInstanciaUnica instancia(nome);
-        avisou = instancia.AvisaOutraInstancia();
-        aviso = instancia.Aviso();
-        feito = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return feito.load(); }, 10000));
-    copia.join();
-    EXPECT_FALSE(avisou) << "a foreign socket does not end the display";
-    EXPECT_TRUE(aviso.contains("HTTP/1.0 200 OK")) << aviso.toStdString();
-    // The display takes the name over and listens there.
-    TInstanciaUnica exibicao(nome);
+    TInstanciaUnica exibicao(nome, nome + ".trava");
+    EXPECT_TRUE(exibicao.Obtem()) << "a socket decides nothing";
     EXPECT_TRUE(exibicao.Escuta());
 }
 
@@ -178,4 +186,30 @@ TEST(OpcoesDaLinhaDeComando, AjudaEVersaoSemTelaNemBanco)
     // Nothing was prepared: no log, no data folder, no single-instance socket.
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), antes);
     EXPECT_TRUE(QDir(privada.Pasta.path()).isEmpty());
+}
+
+TEST(Processos, SegundaCopiaEnquantoAPrimeiraAindaConecta)
+{
+    // A server that takes the connection and never answers: the first copy
+    // sits in its start-up, before any event loop runs.
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    TInstalacao instalacao;
+    BancoTeste::EscreveConexao(instalacao.Pasta.path(), "127.0.0.1/" + QString::number(mudo.serverPort()),
+                               "/nenhum/banco.fdb");
+    QProcess primeira;
+    instalacao.Inicia(primeira);
+    ASSERT_TRUE(primeira.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mudo.hasPendingConnections(); }, 10000)) << "the first copy connects";
+
+    QProcess segunda;
+    instalacao.Inicia(segunda);
+    ASSERT_TRUE(segunda.waitForStarted(5000));
+    const bool segundaSaiu = segunda.waitForFinished(5000);
+    const bool primeiraNoAr = primeira.state() == QProcess::Running;
+    Encerra(segunda);
+    Encerra(primeira);
+    EXPECT_TRUE(segundaSaiu) << "the second copy ends at once";
+    EXPECT_EQ(segunda.exitCode(), 0);
+    EXPECT_TRUE(primeiraNoAr) << "and leaves the first alone";
 }

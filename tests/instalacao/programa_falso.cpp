@@ -2,10 +2,14 @@
 // start appends "inicio" to the file diario beside it and does what the next
 // line of the file plano says:
 //   falha     ends with status 3
-//   reinicia  starts a copy of itself in a session of its own (as the
-//             display's restart does) that lives 2 s, and ends with status 0
+//   reinicia  leaves a pending script in the private folder and starts a copy
+//             of itself in a session of its own (as the display's restart
+//             does) that removes the script once it holds the lock, lives
+//             2 s, and ends with status 0
 //   encerra   ends with status 0
 //   fim       creates the file fim (the X display goes away) and ends with 0
+// Like the display, each copy holds the single-instance lock file in the
+// private folder (XDG_RUNTIME_DIR) while it runs, naming its process id.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,13 +40,38 @@ std::vector<std::string> Linhas(const fs::path& p_Arquivo)
     return linhas;
 }
 
+fs::path PastaPrivada()
+{
+    const char* execucao = std::getenv("XDG_RUNTIME_DIR");
+    return execucao ? fs::path(execucao) / "tavor" : fs::path();
+}
+
+// p_Espera: wait for the lock (a copy started while its parent still ends).
+void TomaTrava(bool p_Espera)
+{
+    const fs::path pasta = PastaPrivada();
+    if (pasta.empty())
+        return;
+    fs::create_directories(pasta);
+    const int fd = ::open((pasta / "tavor_monitor_senha.trava").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, p_Espera ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
+        return;
+    const std::string id = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, id.data(), id.size(), 0) < 0)
+        return;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const fs::path executavel = fs::read_symlink("/proc/self/exe");
     const fs::path pasta = executavel.parent_path();
-    if (argc > 1 && std::string(argv[1]) == "--copia") {
+    const bool copia = argc > 1 && std::string(argv[1]) == "--copia";
+    TomaTrava(copia);
+    if (copia) {
+        if (!PastaPrivada().empty())
+            fs::remove(PastaPrivada() / "0000.sh");
         Anota(pasta, "copia inicio");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         Anota(pasta, "copia fim");
@@ -54,6 +86,8 @@ int main(int argc, char** argv)
     if (acao == "falha")
         return 3;
     if (acao == "reinicia") {
+        if (!PastaPrivada().empty())
+            std::ofstream(PastaPrivada() / "0000.sh") << "#!/bin/sh\n";
         if (fork() == 0) {
             setsid();
             execl(executavel.c_str(), executavel.c_str(), "--copia", static_cast<char*>(nullptr));

@@ -63,11 +63,12 @@ TEST_F(Pacote, CamposEDependenciasDosBinarios)
     for (const char* biblioteca : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6", "libqt6widgets6", "libqt6multimedia6",
                                    "libfbclient2 (>="})
         EXPECT_TRUE(depende.contains(biblioteca)) << biblioteca << " in " << depende.toStdString();
-    // ... and what is loaded at run time.
-    for (const char* pacote : {"adduser", "firebird3.0-server-core"})
+    // ... and what is loaded or run at run time (the kiosk session ends at
+    // once without xset).
+    for (const char* pacote : {"adduser", "firebird3.0-server-core", "x11-xserver-utils", "procps"})
         EXPECT_TRUE(depende.contains(pacote)) << pacote << " in " << depende.toStdString();
     const QString recomenda = Campo("Recommends");
-    for (const char* pacote : {"unclutter", "x11-xserver-utils", "xinit", "fonts-liberation"})
+    for (const char* pacote : {"unclutter", "xinit", "fonts-liberation"})
         EXPECT_TRUE(recomenda.contains(pacote)) << pacote << " in " << recomenda.toStdString();
 }
 
