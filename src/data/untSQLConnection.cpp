@@ -60,6 +60,18 @@ QByteArray CodecDe(const QString& p_CharSet)
 
 constexpr int TimeoutConexaoSegundos = 10;
 
+// From the watcher's thread while another thread waits in a call on the
+// attachment: a cancel the engine raises in that call, or, when it did not
+// return within the grace (a network that passes nothing carries no cancel
+// either), the attachment's link broken off so that the call fails at once.
+void CancelaAnexo(IAttachment* p_Anexo, TCancelamento p_Como)
+{
+    IStatus* status = Master()->getStatus();
+    CheckStatusWrapper verifica(status);
+    p_Anexo->cancelOperation(&verifica, p_Como == TCancelamento::Interrompe ? fb_cancel_raise : fb_cancel_abort);
+    status->dispose();
+}
+
 } // namespace
 
 bool EhErroDeConexaoPerdida(long p_Codigo)
@@ -132,7 +144,7 @@ bool TSQLConnection::Connected() const
     return FAnexo && FAnexo->Anexo;
 }
 
-void TSQLConnection::LancaErro(const void* p_Status)
+void TSQLConnection::LancaErro(const void* p_Status, const TPrazoComando* p_Prazo)
 {
     const IStatus* status = static_cast<const IStatus*>(p_Status);
     char texto[2048] = {};
@@ -141,14 +153,46 @@ void TSQLConnection::LancaErro(const void* p_Status)
     long codigo = 0;
     if (erros && erros[0] == isc_arg_gds)
         codigo = long(erros[1]);
+    QString mensagem = QString::fromLocal8Bit(texto).trimmed();
+    mensagem.replace('\n', "\r\n");
+    if (p_Prazo)
+        VerificaPrazo(*p_Prazo, mensagem);
     if (EhErroDeConexaoPerdida(codigo)) {
         // The attachment is dead: drop it so that the next query attaches again.
         if (IAttachment* anexo = TiraAnexo())
             anexo->release();
     }
-    QString mensagem = QString::fromLocal8Bit(texto).trimmed();
-    mensagem.replace('\n', "\r\n");
     throw ErroFirebird(mensagem, codigo);
+}
+
+std::chrono::milliseconds TSQLConnection::PrazoEmVigor() const
+{
+    return Prazo.count() > 0 ? Prazo : TPrazoComando::PrazoPadrao();
+}
+
+TPrazoComando TSQLConnection::Vigia()
+{
+    return TPrazoComando(PrazoEmVigor(), [this](TCancelamento p_Como) {
+        // Never FTrava: the late call holds it.
+        std::lock_guard travaAnexo(FTravaAnexo);
+        if (FAnexo && FAnexo->Anexo)
+            CancelaAnexo(FAnexo->Anexo, p_Como);
+    });
+}
+
+void TSQLConnection::VerificaPrazo(const TPrazoComando& p_Prazo, const QString& p_Erro)
+{
+    if (!p_Prazo.Expirou())
+        return;
+    // Cancelled, or broken off: either way a later call could meet what is
+    // left of the cancel. The next call attaches again.
+    if (IAttachment* anexo = TiraAnexo())
+        anexo->release();
+    QString mensagem = QString("Sem resposta do banco de dados em %1 ms: a conexão foi dada como perdida.")
+                           .arg(PrazoEmVigor().count());
+    if (!p_Erro.isEmpty())
+        mensagem += "\r\n" + p_Erro;
+    throw EDatabaseError(mensagem, isc_net_read_err, true);
 }
 
 void TSQLConnection::Open()
@@ -196,6 +240,8 @@ void TSQLConnection::Close()
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    // Out of FAnexo already: the deadline cancels through the pointer itself.
+    TPrazoComando prazo(PrazoEmVigor(), [anexo](TCancelamento p_Como) { CancelaAnexo(anexo, p_Como); });
     try {
         anexo->detach(&st);
     } catch (const FbException&) {
@@ -221,6 +267,13 @@ void TSQLConnection::Interrompe()
     CheckStatusWrapper verifica(status);
     FAnexo->Anexo->cancelOperation(&verifica, fb_cancel_abort);
     status->dispose();
+}
+
+void TSQLConnection::Cancela()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (FAnexo && FAnexo->Anexo)
+        CancelaAnexo(FAnexo->Anexo, TCancelamento::Interrompe);
 }
 
 void TSQLConnection::GaranteAberta()
@@ -308,6 +361,7 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
     const QByteArray codec = FAnexo->Codec;
     TResultado resultado;
     TLiberador<ITransaction> transacao;
+    const TPrazoComando prazo = Vigia();
     try {
         transacao.p = IniciaTransacao(st, anexo, !p_Escrita);
         const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
@@ -411,10 +465,11 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
         transacao->commit(&st);
         transacao.p = nullptr;
     } catch (const FbException& e) {
-        if (FAnexo && FAnexo->Anexo)
+        if (FAnexo && FAnexo->Anexo && !prazo.Expirou())
             DesfazQuieto(transacao.p);
-        LancaErro(e.getStatus());
+        LancaErro(e.getStatus(), &prazo);
     }
+    VerificaPrazo(prazo);
     return resultado;
 }
 
@@ -426,10 +481,18 @@ auto TSQLConnection::NoAnexo(TChamada p_Chamada)
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    const TPrazoComando prazo = Vigia();
     try {
-        return p_Chamada(st, FAnexo->Anexo);
+        if constexpr (std::is_void_v<decltype(p_Chamada(st, FAnexo->Anexo))>) {
+            p_Chamada(st, FAnexo->Anexo);
+            VerificaPrazo(prazo);
+        } else {
+            auto resultado = p_Chamada(st, FAnexo->Anexo);
+            VerificaPrazo(prazo);
+            return resultado;
+        }
     } catch (const FbException& e) {
-        LancaErro(e.getStatus());
+        LancaErro(e.getStatus(), &prazo);
     }
 }
 
@@ -460,11 +523,13 @@ TTransacaoEscrita::TTransacaoEscrita(TSQLConnection& p_Conexao) : FConexao(p_Con
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         FTransacao = IniciaTransacao(st, FConexao.FAnexo->Anexo, false);
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 TTransacaoEscrita::~TTransacaoEscrita()
@@ -480,12 +545,14 @@ void TTransacaoEscrita::Executa(const QString& p_SQL)
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
     const QByteArray sql = QStringEncoder(FConexao.FAnexo->Codec.constData()).encode(p_SQL);
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         FConexao.FAnexo->Anexo->execute(&st, static_cast<ITransaction*>(FTransacao), 0, sql.constData(),
                                         SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 namespace {
@@ -563,6 +630,7 @@ void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_P
     auto* transacao = static_cast<ITransaction*>(FTransacao);
     const QByteArray codec = FConexao.FAnexo->Codec;
     const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         TLiberador<IStatement> comando{anexo->prepare(&st, transacao, 0, sql.constData(), SQL_DIALECT_V6, 0)};
         TLiberador<IMessageMetadata> meta{comando->getInputMetadata(&st)};
@@ -577,8 +645,9 @@ void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_P
         comando->free(&st);
         comando.p = nullptr;
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 void TTransacaoEscrita::Confirma()
@@ -588,12 +657,14 @@ void TTransacaoEscrita::Confirma()
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         static_cast<ITransaction*>(FTransacao)->commit(&st);
         FTransacao = nullptr;
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 void TTransacaoEscrita::Desfaz()

@@ -82,7 +82,9 @@ void ThChamaSenha::run()
         while (!FEspera.Parada())
             Ciclo();
     } catch (const std::exception& e) {
-        emit Falhou(QString::fromStdString(e.what()));
+        // A stopped poller's failure is the stop's doing (a cancelled statement).
+        if (!FEspera.Parada())
+            emit Falhou(QString::fromStdString(e.what()));
     }
     FConsulta->Close();
 }
@@ -127,8 +129,10 @@ bool ThChamaSenha::Consulta(std::vector<TLinha>& p_Linhas, std::vector<bool>& p_
         FConsulta->Open();
     } catch (const Exception& e) {
         // Reported (a lost connection restarts the program); the cycle goes on
-        // with no rows and the query is tried again next second.
-        FExcecoes.ManipulaExcecoes(nullptr, e);
+        // with no rows and the query is tried again next second. A stop
+        // cancels the statement: that is no failure.
+        if (!FEspera.Parada())
+            FExcecoes.ManipulaExcecoes(nullptr, e);
         FUltimaVazia = false;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "data/untEventosChamada.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
+#include "data/untPrazoComandos.h"
 #include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
@@ -99,6 +100,8 @@ TLabel* Rotulo(QWidget* p_Pai, const QString& p_Nome, QRect p_Caixa, const QStri
 
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
 {
+    // Before the first connection: every database call of the display has it.
+    TPrazoComando::DefinePrazoPadrao(TFrmConfigMonitor::PrazoComandos());
     setObjectName("FrmPrincipal");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
