@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -70,6 +72,62 @@ void CancelaAnexo(IAttachment* p_Anexo, TCancelamento p_Como)
     CheckStatusWrapper verifica(status);
     p_Anexo->cancelOperation(&verifica, p_Como == TCancelamento::Interrompe ? fb_cancel_raise : fb_cancel_abort);
     status->dispose();
+}
+
+// An attach that a network gone silent would hold for minutes (the connect
+// timeout covers only the connect itself): made on a thread of its own and
+// given up after the deadline. One that still comes is let go there.
+struct TAnexacao
+{
+    std::mutex Trava;
+    std::condition_variable Sinal;
+    bool Pronta = false;
+    bool Abandonada = false;
+    IAttachment* Anexo = nullptr;
+    IStatus* Erro = nullptr;
+};
+
+// The attachment, or nullptr with p_Erro set (Firebird's error, for the
+// caller to raise and dispose of), or nullptr alone past the deadline.
+IAttachment* AnexaComPrazo(const QByteArray& p_Banco, const QByteArray& p_Parametros,
+                           std::chrono::milliseconds p_Prazo, IStatus*& p_Erro)
+{
+    auto estado = std::make_shared<TAnexacao>();
+    std::thread([estado, p_Banco, p_Parametros] {
+        IStatus* status = Master()->getStatus();
+        ThrowStatusWrapper st(status);
+        IAttachment* anexo = nullptr;
+        IStatus* erro = nullptr;
+        try {
+            IProvider* provedor = Master()->getDispatcher();
+            TLiberador<IProvider> liberaProvedor{provedor};
+            anexo = provedor->attachDatabase(&st, p_Banco.constData(), unsigned(p_Parametros.size()),
+                                             reinterpret_cast<const unsigned char*>(p_Parametros.constData()));
+        } catch (const FbException& e) {
+            erro = Master()->getStatus();
+            erro->setErrors(e.getStatus()->getErrors());
+        }
+        status->dispose();
+        std::lock_guard trava(estado->Trava);
+        if (estado->Abandonada) {
+            if (anexo)
+                anexo->release();
+            if (erro)
+                erro->dispose();
+            return;
+        }
+        estado->Anexo = anexo;
+        estado->Erro = erro;
+        estado->Pronta = true;
+        estado->Sinal.notify_all();
+    }).detach();
+    std::unique_lock trava(estado->Trava);
+    if (!estado->Sinal.wait_for(trava, p_Prazo, [&] { return estado->Pronta; })) {
+        estado->Abandonada = true;
+        return nullptr;
+    }
+    p_Erro = estado->Erro;
+    return estado->Anexo;
 }
 
 } // namespace
@@ -217,10 +275,19 @@ void TSQLConnection::Open()
             dpb->insertString(&st, isc_dpb_sql_role_name, papel.toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_connect_timeout, TimeoutConexaoSegundos);
         const QByteArray banco = QStringEncoder(codec.constData()).encode(ParamValue("Database"));
-        IProvider* provedor = Master()->getDispatcher();
-        TLiberador<IProvider> liberaProvedor{provedor};
-        IAttachment* anexo = provedor->attachDatabase(&st, banco.constData(), dpb->getBufferLength(&st),
-                                                      dpb->getBuffer(&st));
+        const QByteArray parametros(reinterpret_cast<const char*>(dpb->getBuffer(&st)),
+                                    qsizetype(dpb->getBufferLength(&st)));
+        IStatus* erro = nullptr;
+        IAttachment* anexo = AnexaComPrazo(banco, parametros, PrazoEmVigor(), erro);
+        if (erro) {
+            TLiberador<IStatus> liberaErro{erro};
+            LancaErro(erro);
+        }
+        if (!anexo)
+            throw EDatabaseError(QString("Sem resposta do banco de dados em %1 ms ao conectar: a conexão foi dada "
+                                         "como perdida.")
+                                     .arg(PrazoEmVigor().count()),
+                                 isc_net_connect_err, true);
         auto novo = std::make_unique<TAnexo>();
         novo->Anexo = anexo;
         novo->Codec = codec;

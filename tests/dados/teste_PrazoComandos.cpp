@@ -6,6 +6,7 @@
 #include "data/untSQLConnection.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,18 @@ TEST(PrazoComandos, EscritaPresaNumaTravaEhCanceladaEReanexa)
     const TResultado linhas = atrasada.Consulta("SELECT LOCAL_ATEND FROM ATEND_TERMINAL");
     ASSERT_EQ(linhas.Linhas.size(), 1u);
     EXPECT_EQ(linhas.Linhas[0][0].toString(), "Mesa");
+}
+
+TEST(PrazoComandos, ServidorMudoNaoPrendeAConexao)
+{
+    // Takes the connection (the system's backlog does) and never answers.
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+    TSQLConnection conexao;
+    conexao.Params = Parametros("127.0.0.1/" + QString::number(mudo.serverPort()) + ":/tmp/nenhum.fdb");
+    conexao.Prazo = 700ms;
+    EsperaPerdaNoPrazo(Mede([&] { conexao.Open(); }), 700);
+    EXPECT_FALSE(conexao.Connected());
 }
 
 TEST(PrazoComandosServidor, RedeSilenciosaViraConexaoPerdida)
