@@ -1,8 +1,8 @@
 #include "ThChamaSenha.h"
 
+#include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -169,12 +169,13 @@ void ThChamaSenha::MostraFila()
 
 bool ThChamaSenha::Pausa()
 {
-    const QDeadlineTimer prazo(std::max(FConfiguracao.PausaPorSenhaMs, PausaMinimaMs), Qt::PreciseTimer);
+    TSistema& sistema = TSistema::Instancia();
+    const qint64 fimDaPausa = sistema.Monotonico() + std::max(FConfiguracao.PausaPorSenhaMs, PausaMinimaMs);
     for (;;) {
-        const TFimEspera fim = FEspera.Espera(int(std::max<qint64>(0, prazo.remainingTime())));
+        const TFimEspera fim = FEspera.Espera(int(std::max<qint64>(0, fimDaPausa - sistema.Monotonico())));
         if (fim == TFimEspera::Parada)
             return false;
-        if (fim == TFimEspera::TempoEsgotado || ProcuraNovas() || prazo.hasExpired())
+        if (fim == TFimEspera::TempoEsgotado || ProcuraNovas() || sistema.Monotonico() >= fimDaPausa)
             return true;
         // Nothing new: the ticket on screen keeps the rest of its pause.
     }
