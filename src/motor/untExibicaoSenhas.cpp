@@ -6,6 +6,7 @@
 #include "fala/untCampainha.h"
 #include "diagnostics/untLog.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <mutex>
@@ -92,8 +93,13 @@ TExibicaoSenhas::~TExibicaoSenhas()
         FLigacao->Poller = nullptr;
         FLigacao->Eventos = nullptr;
     }
-    if (FPoller)
+    if (FPoller) {
+        // Usually in a wait, which the stop ends at once: a short, bounded
+        // look lets it close its connection in order. One inside a statement
+        // is left (below).
         FPoller->Thread->Para();
+        FPoller->Thread->wait(QDeadlineTimer(200));
+    }
     for (auto& abandonado : FAbandonados)
         Larga(abandonado);
     Larga(FPoller);

@@ -40,8 +40,9 @@ public:
     static constexpr std::chrono::milliseconds CarenciaParada{500};
 
     explicit TExibicaoSenhas(QObject* p_Dono = nullptr);
-    // Never waits: a poller still running is abandoned (it ends by itself),
-    // the listener is stopped on a thread of its own.
+    // Waits at most 0.2 s for the poller to end; one still running is
+    // abandoned (it ends by itself), the listener is stopped on a thread of
+    // its own.
     ~TExibicaoSenhas() override;
 
     // The called-ticket query and the connection parameters to run it with

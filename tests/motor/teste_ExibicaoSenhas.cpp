@@ -87,6 +87,7 @@ TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
     EXPECT_LT(relogio.elapsed(), 50) << "Para waited";
     EXPECT_EQ(motor.Estado(), TEstadoExibicao::Parando);
     ASSERT_TRUE(parou.wait(5000));
+    const qint64 tempoParada = relogio.elapsed();
     EXPECT_EQ(motor.Estado(), TEstadoExibicao::Parada);
     // It was inside the query: the grace passed, the query was given up.
     EXPECT_GE(relogio.elapsed(), TExibicaoSenhas::CarenciaParada.count());
@@ -97,5 +98,7 @@ TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
     motor.Retoma();
     EXPECT_TRUE(QTest::qWaitFor([&] { return senhas.contains("B-2"); }, 20000)) << senhas.join(' ').toStdString();
     EXPECT_LT(pulso.MaiorIntervalo, 200) << "the calling thread stalled";
+    RecordProperty("maior_intervalo_ms", int(pulso.MaiorIntervalo));
+    RecordProperty("parada_ms", int(tempoParada));
     relay.LiberaSilenciadas();
 }
