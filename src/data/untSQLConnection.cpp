@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +61,74 @@ QByteArray CodecDe(const QString& p_CharSet)
 }
 
 constexpr int TimeoutConexaoSegundos = 10;
+
+// From the watcher's thread while another thread waits in a call on the
+// attachment: a cancel the engine raises in that call, or, when it did not
+// return within the grace (a network that passes nothing carries no cancel
+// either), the attachment's link broken off so that the call fails at once.
+void CancelaAnexo(IAttachment* p_Anexo, TCancelamento p_Como)
+{
+    IStatus* status = Master()->getStatus();
+    CheckStatusWrapper verifica(status);
+    p_Anexo->cancelOperation(&verifica, p_Como == TCancelamento::Interrompe ? fb_cancel_raise : fb_cancel_abort);
+    status->dispose();
+}
+
+// An attach that a network gone silent would hold for minutes (the connect
+// timeout covers only the connect itself): made on a thread of its own and
+// given up after the deadline. One that still comes is let go there.
+struct TAnexacao
+{
+    std::mutex Trava;
+    std::condition_variable Sinal;
+    bool Pronta = false;
+    bool Abandonada = false;
+    IAttachment* Anexo = nullptr;
+    IStatus* Erro = nullptr;
+};
+
+// The attachment, or nullptr with p_Erro set (Firebird's error, for the
+// caller to raise and dispose of), or nullptr alone past the deadline.
+IAttachment* AnexaComPrazo(const QByteArray& p_Banco, const QByteArray& p_Parametros,
+                           std::chrono::milliseconds p_Prazo, IStatus*& p_Erro)
+{
+    auto estado = std::make_shared<TAnexacao>();
+    std::thread([estado, p_Banco, p_Parametros] {
+        IStatus* status = Master()->getStatus();
+        ThrowStatusWrapper st(status);
+        IAttachment* anexo = nullptr;
+        IStatus* erro = nullptr;
+        try {
+            IProvider* provedor = Master()->getDispatcher();
+            TLiberador<IProvider> liberaProvedor{provedor};
+            anexo = provedor->attachDatabase(&st, p_Banco.constData(), unsigned(p_Parametros.size()),
+                                             reinterpret_cast<const unsigned char*>(p_Parametros.constData()));
+        } catch (const FbException& e) {
+            erro = Master()->getStatus();
+            erro->setErrors(e.getStatus()->getErrors());
+        }
+        status->dispose();
+        std::lock_guard trava(estado->Trava);
+        if (estado->Abandonada) {
+            if (anexo)
+                anexo->release();
+            if (erro)
+                erro->dispose();
+            return;
+        }
+        estado->Anexo = anexo;
+        estado->Erro = erro;
+        estado->Pronta = true;
+        estado->Sinal.notify_all();
+    }).detach();
+    std::unique_lock trava(estado->Trava);
+    if (!estado->Sinal.wait_for(trava, p_Prazo, [&] { return estado->Pronta; })) {
+        estado->Abandonada = true;
+        return nullptr;
+    }
+    p_Erro = estado->Erro;
+    return estado->Anexo;
+}
 
 } // namespace
 
@@ -132,7 +202,7 @@ bool TSQLConnection::Connected() const
     return FAnexo && FAnexo->Anexo;
 }
 
-void TSQLConnection::LancaErro(const void* p_Status)
+void TSQLConnection::LancaErro(const void* p_Status, const TPrazoComando* p_Prazo)
 {
     const IStatus* status = static_cast<const IStatus*>(p_Status);
     char texto[2048] = {};
@@ -141,14 +211,46 @@ void TSQLConnection::LancaErro(const void* p_Status)
     long codigo = 0;
     if (erros && erros[0] == isc_arg_gds)
         codigo = long(erros[1]);
+    QString mensagem = QString::fromLocal8Bit(texto).trimmed();
+    mensagem.replace('\n', "\r\n");
+    if (p_Prazo)
+        VerificaPrazo(*p_Prazo, mensagem);
     if (EhErroDeConexaoPerdida(codigo)) {
         // The attachment is dead: drop it so that the next query attaches again.
         if (IAttachment* anexo = TiraAnexo())
             anexo->release();
     }
-    QString mensagem = QString::fromLocal8Bit(texto).trimmed();
-    mensagem.replace('\n', "\r\n");
     throw ErroFirebird(mensagem, codigo);
+}
+
+std::chrono::milliseconds TSQLConnection::PrazoEmVigor() const
+{
+    return Prazo.count() > 0 ? Prazo : TPrazoComando::PrazoPadrao();
+}
+
+TPrazoComando TSQLConnection::Vigia()
+{
+    return TPrazoComando(PrazoEmVigor(), [this](TCancelamento p_Como) {
+        // Never FTrava: the late call holds it.
+        std::lock_guard travaAnexo(FTravaAnexo);
+        if (FAnexo && FAnexo->Anexo)
+            CancelaAnexo(FAnexo->Anexo, p_Como);
+    });
+}
+
+void TSQLConnection::VerificaPrazo(const TPrazoComando& p_Prazo, const QString& p_Erro)
+{
+    if (!p_Prazo.Expirou())
+        return;
+    // Cancelled, or broken off: either way a later call could meet what is
+    // left of the cancel. The next call attaches again.
+    if (IAttachment* anexo = TiraAnexo())
+        anexo->release();
+    QString mensagem = QString("Sem resposta do banco de dados em %1 ms: a conexão foi dada como perdida.")
+                           .arg(PrazoEmVigor().count());
+    if (!p_Erro.isEmpty())
+        mensagem += "\r\n" + p_Erro;
+    throw EDatabaseError(mensagem, isc_net_read_err, true);
 }
 
 void TSQLConnection::Open()
@@ -173,10 +275,19 @@ void TSQLConnection::Open()
             dpb->insertString(&st, isc_dpb_sql_role_name, papel.toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_connect_timeout, TimeoutConexaoSegundos);
         const QByteArray banco = QStringEncoder(codec.constData()).encode(ParamValue("Database"));
-        IProvider* provedor = Master()->getDispatcher();
-        TLiberador<IProvider> liberaProvedor{provedor};
-        IAttachment* anexo = provedor->attachDatabase(&st, banco.constData(), dpb->getBufferLength(&st),
-                                                      dpb->getBuffer(&st));
+        const QByteArray parametros(reinterpret_cast<const char*>(dpb->getBuffer(&st)),
+                                    qsizetype(dpb->getBufferLength(&st)));
+        IStatus* erro = nullptr;
+        IAttachment* anexo = AnexaComPrazo(banco, parametros, PrazoEmVigor(), erro);
+        if (erro) {
+            TLiberador<IStatus> liberaErro{erro};
+            LancaErro(erro);
+        }
+        if (!anexo)
+            throw EDatabaseError(QString("Sem resposta do banco de dados em %1 ms ao conectar: a conexão foi dada "
+                                         "como perdida.")
+                                     .arg(PrazoEmVigor().count()),
+                                 isc_net_connect_err, true);
         auto novo = std::make_unique<TAnexo>();
         novo->Anexo = anexo;
         novo->Codec = codec;
@@ -196,6 +307,8 @@ void TSQLConnection::Close()
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    // Out of FAnexo already: the deadline cancels through the pointer itself.
+    TPrazoComando prazo(PrazoEmVigor(), [anexo](TCancelamento p_Como) { CancelaAnexo(anexo, p_Como); });
     try {
         anexo->detach(&st);
     } catch (const FbException&) {
@@ -221,6 +334,13 @@ void TSQLConnection::Interrompe()
     CheckStatusWrapper verifica(status);
     FAnexo->Anexo->cancelOperation(&verifica, fb_cancel_abort);
     status->dispose();
+}
+
+void TSQLConnection::Cancela()
+{
+    std::lock_guard travaAnexo(FTravaAnexo);
+    if (FAnexo && FAnexo->Anexo)
+        CancelaAnexo(FAnexo->Anexo, TCancelamento::Interrompe);
 }
 
 void TSQLConnection::GaranteAberta()
@@ -308,6 +428,7 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
     const QByteArray codec = FAnexo->Codec;
     TResultado resultado;
     TLiberador<ITransaction> transacao;
+    const TPrazoComando prazo = Vigia();
     try {
         transacao.p = IniciaTransacao(st, anexo, !p_Escrita);
         const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
@@ -411,10 +532,11 @@ TResultado TSQLConnection::Consulta(const QString& p_SQL, bool p_Escrita)
         transacao->commit(&st);
         transacao.p = nullptr;
     } catch (const FbException& e) {
-        if (FAnexo && FAnexo->Anexo)
+        if (FAnexo && FAnexo->Anexo && !prazo.Expirou())
             DesfazQuieto(transacao.p);
-        LancaErro(e.getStatus());
+        LancaErro(e.getStatus(), &prazo);
     }
+    VerificaPrazo(prazo);
     return resultado;
 }
 
@@ -426,10 +548,18 @@ auto TSQLConnection::NoAnexo(TChamada p_Chamada)
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    const TPrazoComando prazo = Vigia();
     try {
-        return p_Chamada(st, FAnexo->Anexo);
+        if constexpr (std::is_void_v<decltype(p_Chamada(st, FAnexo->Anexo))>) {
+            p_Chamada(st, FAnexo->Anexo);
+            VerificaPrazo(prazo);
+        } else {
+            auto resultado = p_Chamada(st, FAnexo->Anexo);
+            VerificaPrazo(prazo);
+            return resultado;
+        }
     } catch (const FbException& e) {
-        LancaErro(e.getStatus());
+        LancaErro(e.getStatus(), &prazo);
     }
 }
 
@@ -460,11 +590,13 @@ TTransacaoEscrita::TTransacaoEscrita(TSQLConnection& p_Conexao) : FConexao(p_Con
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         FTransacao = IniciaTransacao(st, FConexao.FAnexo->Anexo, false);
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 TTransacaoEscrita::~TTransacaoEscrita()
@@ -480,12 +612,14 @@ void TTransacaoEscrita::Executa(const QString& p_SQL)
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
     const QByteArray sql = QStringEncoder(FConexao.FAnexo->Codec.constData()).encode(p_SQL);
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         FConexao.FAnexo->Anexo->execute(&st, static_cast<ITransaction*>(FTransacao), 0, sql.constData(),
                                         SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 namespace {
@@ -563,6 +697,7 @@ void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_P
     auto* transacao = static_cast<ITransaction*>(FTransacao);
     const QByteArray codec = FConexao.FAnexo->Codec;
     const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         TLiberador<IStatement> comando{anexo->prepare(&st, transacao, 0, sql.constData(), SQL_DIALECT_V6, 0)};
         TLiberador<IMessageMetadata> meta{comando->getInputMetadata(&st)};
@@ -577,8 +712,9 @@ void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_P
         comando->free(&st);
         comando.p = nullptr;
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 void TTransacaoEscrita::Confirma()
@@ -588,12 +724,14 @@ void TTransacaoEscrita::Confirma()
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
+    const TPrazoComando prazo = FConexao.Vigia();
     try {
         static_cast<ITransaction*>(FTransacao)->commit(&st);
         FTransacao = nullptr;
     } catch (const FbException& e) {
-        FConexao.LancaErro(e.getStatus());
+        FConexao.LancaErro(e.getStatus(), &prazo);
     }
+    FConexao.VerificaPrazo(prazo);
 }
 
 void TTransacaoEscrita::Desfaz()

@@ -2,12 +2,14 @@
 // up (a list of "name=value" parameters) and used by one thread at a time.
 #pragma once
 
+#include "untPrazoComandos.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -47,6 +49,11 @@ public:
     bool LoginPrompt = false;
     bool KeepConnection = true;
     QStringList Params;
+    // How long one call on the attachment may take (a statement, a fetch, a
+    // commit, a ping); zero: TPrazoComando::PrazoPadrao(). A call past it is
+    // cancelled from outside and the attachment counts as lost: it is let go
+    // and the error raised is a lost connection.
+    std::chrono::milliseconds Prazo{0};
 
     // The value of one "name=value" line of Params (name without regard to case).
     QString ParamValue(const QString& p_Nome) const;
@@ -75,6 +82,10 @@ public:
     // thread waits in (on a server that stopped answering) fails at once with
     // a network error. Nothing happens when not attached.
     void Interrompe();
+    // From any thread: cancels the statement another thread waits for (it
+    // fails with Firebird's cancel error); the attachment stays. Nothing
+    // happens when not attached.
+    void Cancela();
 
     // Held by callers that must run several steps on this attachment without
     // another thread between them.
@@ -83,7 +94,15 @@ public:
 private:
     struct TAnexo;
     void GaranteAberta();
-    [[noreturn]] void LancaErro(const void* p_Status);
+    // p_Prazo: the call's deadline, when it ran under one; a call that passed
+    // it raises a lost connection whatever Firebird answered.
+    [[noreturn]] void LancaErro(const void* p_Status, const TPrazoComando* p_Prazo = nullptr);
+    // Raises a lost connection (and lets the attachment go) when the call
+    // ended after its deadline, successfully or not.
+    void VerificaPrazo(const TPrazoComando& p_Prazo, const QString& p_Erro = QString());
+    // A deadline for one call on this connection.
+    TPrazoComando Vigia();
+    std::chrono::milliseconds PrazoEmVigor() const;
     // Runs p_Chamada(status wrapper, attachment) on the open attachment, with
     // Firebird's errors raised as for a query.
     template <typename TChamada>

@@ -512,6 +512,12 @@ int TFrmConfigMonitor::VelocidadeMSGRodape() const
     return TIniFile(ArquivoConfiguracao()).ReadInteger(Secao, "VELOCIDADE_MSG_RODAPE", 30);
 }
 
+std::chrono::milliseconds TFrmConfigMonitor::PrazoComandos()
+{
+    const int segundos = TIniFile(ArquivoConfiguracao()).ReadInteger(Secao, "PRAZO_COMANDOS", 15);
+    return std::chrono::seconds(segundos > 0 ? segundos : 15);
+}
+
 int TFrmConfigMonitor::IncVelocidadeMSGRodape() const
 {
     return TIniFile(ArquivoConfiguracao()).ReadInteger(Secao, "INC_VELOCIDADE_MSG_RODAPE", 1);

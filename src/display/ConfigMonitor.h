@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 
@@ -56,6 +57,9 @@ public:
     // be written; the file is then as it was.
     static void GravaConfiguracoes(const TConfiguracoesMonitor& p_Configuracoes);
     static QString ArquivoConfiguracao();
+    // PRAZO_COMANDOS: the seconds one database call may take before the
+    // connection counts as lost (15 when missing or not a positive number).
+    static std::chrono::milliseconds PrazoComandos();
 
     // Shows the dialog modally, centred over p_Janela (the display) and kept
     // above it; the result is always QDialog::Rejected, as the design's

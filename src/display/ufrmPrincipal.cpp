@@ -2,20 +2,18 @@
 
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
-#include "ThChamaSenha.h"
 #include "untAtualizacao.h"
 #include "untLayoutPainel.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
-#include "data/untEventosChamada.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
+#include "data/untPrazoComandos.h"
 #include "mapping/untInfoEmpresa.h"
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
-#include "fala/untCampainha.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
 #include "platform/SinaisEncerramento.h"
@@ -35,14 +33,6 @@
 
 namespace {
 
-// The call event is heard and the database posts it: an office database
-// without the trigger registers just as well but never posts, so only the
-// trigger found active, or an event seen to arrive, lets the poll slow down.
-bool AvisosChegam(const TEventosChamada& p_Eventos)
-{
-    return p_Eventos.Registrado() && (p_Eventos.GatilhoAtivo() || p_Eventos.Postagens() > 0);
-}
-
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
 const QTime InicioReinicio(23, 59, 56);
 const QTime FimReinicio(23, 59, 59);
@@ -50,6 +40,10 @@ const QTime FimReinicio(23, 59, 59);
 const QDate DataZero(1899, 12, 30);
 // Powers the workstation off ten seconds after it is started.
 const QString ComandoDesligar = "sleep 10; systemctl poweroff";
+// A day's end that failed is tried again after this; one that was started
+// but left the program running counts as failed after IntervaloFimIniciadoS.
+constexpr int IntervaloFimDoDiaS = 60;
+constexpr int IntervaloFimIniciadoS = 30;
 constexpr double FatorFonte = 0.85;
 
 QString Mensagem(const std::exception& p_E)
@@ -106,6 +100,11 @@ public:
 
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
 {
+    // Before the first connection: every database call of the display has it.
+    TPrazoComando::DefinePrazoPadrao(TFrmConfigMonitor::PrazoComandos());
+    FExibicao = new TExibicaoSenhas(this);
+    connect(FExibicao, &TExibicaoSenhas::Passo, this, &TFrmPrincipal::MostraPasso);
+    connect(FExibicao, &TExibicaoSenhas::Falhou, this, &TFrmPrincipal::PollerFalhou);
     setObjectName("FrmPrincipal");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -129,7 +128,6 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
         gv_ReiniciarSistema = true;
         gv_SQLConnection = &DMClient->DTSNPConexao;
         gv_LocalConnection = &DMServer->LocalConnectionCS;
-        gv_ConsultaSenhas = std::make_unique<TClientDataSet>();
         try {
             gv_BancoDados = "CARREGAR";
             TFirebird::CriaConexao(DMServer->SQLConnectionServer, "ISO8859_1", false, QString(), true);
@@ -178,7 +176,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
 
 TFrmPrincipal::~TFrmPrincipal()
 {
-    gv_PararThread = true;
+    // The engine (a child) goes with the window and waits for nothing.
     ParaPoller();
     delete FrmConfigMonitor;
 }
@@ -369,69 +367,41 @@ int TFrmPrincipal::PausaPorSenha() const
 
 bool TFrmPrincipal::PollerAtivo() const
 {
-    return FPoller && FPoller->isRunning();
+    return FExibicao->PollerAtivo();
 }
 
 bool TFrmPrincipal::AvisosDeChamadaAtivos() const
 {
-    return FEventos && AvisosChegam(*FEventos);
+    return FExibicao->AvisosDeChamadaAtivos();
 }
 
 bool TFrmPrincipal::ConsultaAberta() const
 {
-    return gv_ConsultaSenhas && gv_ConsultaSenhas->Active();
+    return FExibicao->ConsultaAberta();
 }
 
 void TFrmPrincipal::IniciaPoller()
 {
-    if (PollerAtivo() || gv_FinalizarSistema || gv_PararThread)
+    // Not before the first activation has set the query up, never after the
+    // program began to end, and not while the display is stopped on purpose.
+    if (gv_FinalizarSistema || FSQLConsulta.isEmpty())
         return;
-    ParaPoller(); // one that ended by itself gives its result set back
-    // Not set up, or the first activation is still opening the query (an
-    // activation while its message is up): a poller on the blank result set
-    // would fail every cycle without a word.
-    if (!gv_ConsultaSenhas || gv_ConsultaSenhas->CommandText.isEmpty())
-        return;
-    FPoller = std::make_unique<ThChamaSenha>(
-        std::move(gv_ConsultaSenhas),
-        TConfiguracaoPoller{PausaPorSenha(), FConfiguracao.RepetirSom, FChamadasConhecidas});
-    connect(FPoller.get(), &ThChamaSenha::Passo, this, &TFrmPrincipal::MostraPasso);
-    connect(FPoller.get(), &ThChamaSenha::Falhou, this, &TFrmPrincipal::PollerFalhou);
-    if (DMServer) {
-        // A desk's commit wakes the poller at once, from the listener's thread;
-        // the listener ends before the poller does (ParaPoller).
-        FEventos = std::make_unique<TEventosChamada>(DMServer->SQLConnectionServer.Params,
-                                                     [poller = FPoller.get()] { poller->Desperta(); });
-        FPoller->DefineAvisosAtivos([eventos = FEventos.get()] { return AvisosChegam(*eventos); });
-        FEventos->Inicia();
-    }
-    FPoller->start(QThread::LowestPriority);
+    FExibicao->DefineConfiguracao(PausaPorSenha(), FConfiguracao.RepetirSom);
+    FExibicao->Inicia();
 }
 
 void TFrmPrincipal::ParaPoller()
 {
-    if (!FPoller)
-        return;
-    FPoller->Para();
-    gv_ConsultaSenhas = FPoller->DevolveConsulta();
-    FChamadasConhecidas = FPoller->ChamadasConhecidas();
-    // The poller has ended (it no longer asks the listener); the listener
-    // ends before the poller it wakes goes away.
-    FEventos.reset();
-    FPoller.reset();
+    FExibicao->Para();
 }
 
 void TFrmPrincipal::DespertaPoller()
 {
-    if (FPoller)
-        FPoller->Desperta();
+    FExibicao->Desperta();
 }
 
 void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
 {
-    // A step still on its way when the display stopped is not shown.
-    if (gv_PararThread)
-        return;
     TInterfaceGrafica& desktop = TInterfaceGrafica::Instancia();
     if (p_Passo.Local)
         LblLocal->SetCaption(*p_Passo.Local);
@@ -465,35 +435,13 @@ void TFrmPrincipal::Soa(const TPassoExibicao& p_Passo)
 {
     if (p_Passo.TocaSom)
         TInterfaceGrafica::Instancia().TocaSom(PastaDoExecutavel() + "senha.wav");
-    // A call is announced once, after the chime of its first show. A chime
-    // that rings again for a ticket already called (each change of ticket,
-    // REPETIR_SOM) neither repeats the words nor delays them: the chime lasts
-    // longer than the shortest pause, so waiting for every chime could hold
-    // the words back for as long as the rotation runs.
-    if (FFala && p_Passo.NovaChamada)
-        FFala->Anuncia(*p_Passo.NovaChamada);
-}
-
-void TFrmPrincipal::AplicaConfigFala(const TConfigFala& p_Config)
-{
-    FConfigFala = p_Config;
-    if (FFala)
-        FFala->DefineConfiguracao(p_Config);
-    else if (p_Config.FalarChamada)
-        FFala = std::make_unique<TFilaFala>(p_Config, EsperaCampainhaMs(PastaDoExecutavel() + "senha.wav"),
-                                            TFilaFala::TFabricaSintetizador(), FSaidaFala);
 }
 
 void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
 {
-    // The poller has ended: take its result set back before anything (an
-    // activation while the message is up) starts the next one.
-    ParaPoller();
     GravaLog("Exibição das senhas interrompida: " + p_Mensagem, "S");
     ExibeMensagem(0, p_Mensagem, TIconeMensagem::Aviso | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
                   QStringList(), TBotaoPadrao::Primeiro, true);
-    // Nobody is there to start it again: polling goes on by itself.
-    IniciaPoller();
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento)
@@ -599,25 +547,18 @@ void TFrmPrincipal::FormActivate()
             gv_DataAtual = FDataServidor;
             PnlData->SetCaption(gv_DataAtual.value_or(DataZero).toString(FormatSettings().ShortDateFormat));
             try {
-                gv_ConsultaSenhas =
-                    DMClient->GetClientDataSet(gv_SQLConnection, FSQLConsulta, QString(), QString(), false, false);
+                // Opened once here (a failure is shown and logged); from now
+                // on the engine runs it, on its own connection, every cycle.
+                DMClient->GetClientDataSet(gv_SQLConnection, FSQLConsulta, QString(), QString(), false, false);
             } catch (const std::exception& e) {
                 gvo_Excecoes.ManipulaExcecoes(this, e);
             }
-            if (!gv_ConsultaSenhas) {
-                // The failure has been shown and logged. Keep the query ready so
-                // that the poller tries it again every cycle.
-                gv_ConsultaSenhas = std::make_unique<TClientDataSet>();
-                gv_ConsultaSenhas->RemoteServer = gv_LocalConnection;
-                gv_ConsultaSenhas->ProviderName = "DSPConsultaPadrao";
-                gv_ConsultaSenhas->CommandText = FSQLConsulta;
-            }
+            FExibicao->DefineConsulta(DMServer->SQLConnectionServer.Params, FSQLConsulta);
             ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
         }
     }
     TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
     repaint();
-    QCoreApplication::processEvents();
     IniciaPoller();
 }
 
@@ -703,8 +644,9 @@ void TFrmPrincipal::Timer1Timer()
 {
     const QDateTime agora = TSistema::Instancia().Agora();
     PnlHorario->SetCaption(agora.time().toString(FormatSettings().LongTimeFormat));
-    const bool janelaReinicio = agora.time() >= InicioReinicio && agora.time() < FimReinicio;
-    if (FConfiguracao.Desligar) {
+    // A day's end under way is tried again by its own watch.
+    const bool janelaReinicio = !FFimDoDia && agora.time() >= InicioReinicio && agora.time() < FimReinicio;
+    if (FConfiguracao.Desligar && !FFimDoDia) {
         // The timer runs on only when this step ends without shutdown,
         // restart or exception.
         Timer1->stop();
@@ -714,19 +656,15 @@ void TFrmPrincipal::Timer1Timer()
                 Timer1->start();
         });
         if (FConfiguracao.HorarioDesligar && agora.time() >= *FConfiguracao.HorarioDesligar) {
-            ParaExibicao();
-            TSistema::Instancia().IniciaDestacado("/bin/sh", {"-c", ComandoDesligar}, "/");
+            EncerraODia(TFimDoDia::Desligamento);
         } else if (janelaReinicio) {
-            ParaExibicao();
-            gvo_Excecoes.ForcaReiniciarSistema();
+            EncerraODia(TFimDoDia::Reinicio);
             return;
         } else {
             continua = true;
         }
     } else if (janelaReinicio) {
-        Timer1->stop();
-        ParaExibicao();
-        gvo_Excecoes.ForcaReiniciarSistema();
+        EncerraODia(TFimDoDia::Reinicio);
         return;
     }
     // The preferential banner blinks while it shows text; its tag is the phase.
@@ -741,18 +679,72 @@ void TFrmPrincipal::Timer1Timer()
     }
 }
 
+void TFrmPrincipal::EncerraODia(TFimDoDia p_Como)
+{
+    Timer1->stop();
+    ParaExibicao();
+    const QDateTime agora = TSistema::Instancia().Agora();
+    FFimDoDia = TTentativaFimDoDia{p_Como, agora.addSecs(IntervaloFimIniciadoS), false};
+    if (!FVigiaFimDoDia) {
+        FVigiaFimDoDia = new QTimer(this);
+        FVigiaFimDoDia->setInterval(1000);
+        connect(FVigiaFimDoDia, &QTimer::timeout, this, &TFrmPrincipal::VerificaFimDoDia);
+    }
+    FVigiaFimDoDia->start();
+    try {
+        if (p_Como == TFimDoDia::Desligamento) {
+            if (!TSistema::Instancia().IniciaDestacado("/bin/sh", {"-c", ComandoDesligar}, "/"))
+                throw Exception("O comando de desligamento não foi iniciado: " + ComandoDesligar);
+        } else {
+            gvo_Excecoes.ForcaReiniciarSistema();
+        }
+        FFimDoDia->Iniciada = true;
+    } catch (const std::exception& e) {
+        FalhaNoFimDoDia(Mensagem(e));
+    }
+}
+
+void TFrmPrincipal::VerificaFimDoDia()
+{
+    if (!FFimDoDia) {
+        FVigiaFimDoDia->stop();
+        return;
+    }
+    if (TSistema::Instancia().Agora() < FFimDoDia->Proxima)
+        return;
+    if (FFimDoDia->Iniciada)
+        FalhaNoFimDoDia("o programa continuou em execução");
+    else
+        EncerraODia(FFimDoDia->Como);
+}
+
+void TFrmPrincipal::FalhaNoFimDoDia(const QString& p_Motivo)
+{
+    const QString acao = FFimDoDia->Como == TFimDoDia::Reinicio ? "reinício" : "desligamento";
+    FFimDoDia->Iniciada = false;
+    FFimDoDia->Proxima = TSistema::Instancia().Agora().addSecs(IntervaloFimDoDiaS);
+    const QString texto = "Falha no " + acao + " do fim do dia: " + p_Motivo + "\r\nNova tentativa em 1 minuto.";
+    try {
+        GravaLog(texto, "S");
+    } catch (const std::exception&) {
+        // The display goes on and the next attempt comes all the same.
+    }
+    // Meanwhile the waiting room sees calls and the clock.
+    FExibicao->Retoma();
+    Timer1->start();
+    ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
+                  QStringList(), TBotaoPadrao::Primeiro, true);
+}
+
 void TFrmPrincipal::ParaExibicao()
 {
-    gv_PararThread = true;
-    // The poller ends first, so that the close never overlaps one of its steps.
+    // The engine stops its poller and closes the query itself, never in the
+    // middle of one of its steps.
     ParaPoller();
-    if (gv_ConsultaSenhas)
-        gv_ConsultaSenhas->Close();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
 {
-    gv_PararThread = true;
     ParaPoller();
     p_Evento->accept();
 }
@@ -761,13 +753,13 @@ void TFrmPrincipal::ipodeSenhasChamadas1Click()
 {
     if (!FrmConfigMonitor)
         return; // the window was not set up
-    gv_PararThread = true;
+    // Asked, not waited for: the dialog opens at once even while the
+    // poller's query hangs on the network.
     ParaPoller();
     // Every way out of the dialog ("Cancelar", Escape, closing it, and the
     // close after a save) resumes polling.
     FrmConfigMonitor->ExibeSobre(this);
-    gv_PararThread = false;
-    IniciaPoller();
+    FExibicao->Retoma();
 }
 
 void TFrmPrincipal::ConfiguracoesGravadasNoDialogo()

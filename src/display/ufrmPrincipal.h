@@ -3,10 +3,10 @@
 #pragma once
 
 #include "diagnostics/untErros_E_Excecoes.h"
-#include "fala/untConfigFala.h"
-#include "fala/untFilaFala.h"
+#include "motor/untExibicaoSenhas.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -21,16 +21,12 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TALScrollingText;
-class TClientDataSet;
 class TDMClient;
 class TDMServer;
-class TEventosChamada;
 class TFrmConfigMonitor;
 class TLabel;
 class TLayoutPainel;
 class TPanel;
-class ThChamaSenha;
-struct TPassoExibicao;
 
 // The workstation's display settings as the window runs with them.
 struct TConfiguracaoExibicao
@@ -57,18 +53,20 @@ public:
     // Every second: the clock, the blinking banner, and the day's end (the
     // restart just before midnight, the shutdown at the configured hour).
     void Timer1Timer();
-    // Stops the poller (it ends within a moment, or after a running query)
-    // and closes the called-ticket query.
+    // Asks the engine to stop polling; it stops by itself, without the
+    // window waiting (a running query is cancelled after a short grace).
     void ParaExibicao();
     // A new call may be waiting: the poller ends its wait or pause at once.
     void DespertaPoller();
     // New speech settings (the settings dialog calls it when it saves):
     // they apply from the next call on.
-    void AplicaConfigFala(const TConfigFala& p_Config);
-    const TConfigFala& ConfigFala() const { return FConfigFala; }
+    void AplicaConfigFala(const TConfigFala& p_Config) { FExibicao->AplicaConfigFala(p_Config); }
+    const TConfigFala& ConfigFala() const { return FExibicao->ConfigFala(); }
     // Where announcements are heard, before the first show (tests record
     // them); by default the sound device.
-    void DefineSaidaFala(TFilaFala::TFabricaSaida p_Saida) { FSaidaFala = std::move(p_Saida); }
+    void DefineSaidaFala(TFilaFala::TFabricaSaida p_Saida) { FExibicao->DefineSaidaFala(std::move(p_Saida)); }
+    // The engine the window shows (its state, for watchers).
+    TExibicaoSenhas& Exibicao() const { return *FExibicao; }
     // Brings the window back when a second copy of the program starts.
     void RestauraJanela();
     // The handler the application installs for exceptions of the window thread.
@@ -88,8 +86,11 @@ public:
     // Whether the database's call event reaches the display now (registered,
     // and seen to arrive since the poller started).
     bool AvisosDeChamadaAtivos() const;
-    // The display is stopped (settings open, day over, window closing).
-    bool ExibicaoParada() const { return gv_PararThread; }
+    // The display is stopped or stopping (settings open, day over, window closing).
+    bool ExibicaoParada() const
+    {
+        return FExibicao->Estado() == TEstadoExibicao::Parando || FExibicao->Estado() == TEstadoExibicao::Parada;
+    }
     // Start-up failed or the program is ending.
     bool Finalizando() const { return gv_FinalizarSistema; }
     // The first activation's work (maximise, open the query, start the
@@ -132,14 +133,22 @@ private:
     void Maximiza();
     void LeConfiguracao();
     void IniciaPoller();
-    // Stops the poller, waits for it and takes its result set back.
+    // Asks the poller to stop; never waits for it.
     void ParaPoller();
     void MostraPasso(const TPassoExibicao& p_Passo);
-    // The chime of a step, and its call's announcement after it.
+    // The chime of a step (the engine announces the call after it).
     void Soa(const TPassoExibicao& p_Passo);
     // The history's columns share one font size each, its rows one baseline.
     void AjustaHistorico();
+    // A poller failed (the engine already runs a new one): logged and told.
     void PollerFalhou(const QString& p_Mensagem);
+    // The day's end: the restart, or the shutdown at the configured hour.
+    // One that fails, or that leaves the program running, is logged, told
+    // and tried again a minute later, the display running meanwhile.
+    enum class TFimDoDia { Reinicio, Desligamento };
+    void EncerraODia(TFimDoDia p_Como);
+    void FalhaNoFimDoDia(const QString& p_Motivo);
+    void VerificaFimDoDia();
     // The settings dialog saved: what applies at once (the spoken calls'
     // FALAR_CHAMADA and VOLUME_FALA, read again with LeConfigFala) is applied
     // here; the other settings apply at the next start.
@@ -198,9 +207,6 @@ private:
     bool gv_FinalizarSistema = false;
     bool gv_AtivaForm = true;
     bool gv_IniciandoSistema = true;
-    bool gv_PararThread = false;
-    // The called-ticket result set while no poller holds it.
-    std::unique_ptr<TClientDataSet> gv_ConsultaSenhas;
     std::optional<QDate> gv_DataAtual;
     TErros_E_Excecoes gvo_Excecoes;
     TConfiguracaoExibicao FConfiguracao;
@@ -211,15 +217,18 @@ private:
     TDMServer* DMServer = nullptr;
     TDMClient* DMClient = nullptr;
     TFrmConfigMonitor* FrmConfigMonitor = nullptr;
-    std::unique_ptr<ThChamaSenha> FPoller;
-    // Listens for the call event while a poller runs; wakes it.
-    std::unique_ptr<TEventosChamada> FEventos;
-    // The calls the last poller saw, so that the next one does not take them for new.
-    std::optional<QSet<QString>> FChamadasConhecidas;
+    // The poller, its connection, the call events and the speech (a child).
+    TExibicaoSenhas* FExibicao = nullptr;
     // The last call written to the log as shown ("Chamada exibida: ...").
     QString FUltimaChamadaExibida;
-    TConfigFala FConfigFala;
-    TFilaFala::TFabricaSaida FSaidaFala;
-    // Made when speech is first switched on.
-    std::unique_ptr<TFilaFala> FFala;
+    // A day's end under way: what, and when it is tried (again).
+    struct TTentativaFimDoDia
+    {
+        TFimDoDia Como;
+        QDateTime Proxima;
+        bool Iniciada = false; // started without error: the program should end by then
+    };
+    std::optional<TTentativaFimDoDia> FFimDoDia;
+    // Looks at FFimDoDia every second while the clock itself may be off.
+    QTimer* FVigiaFimDoDia = nullptr;
 };

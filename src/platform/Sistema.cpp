@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
@@ -99,6 +100,12 @@ QString TSistema::CaminhoExecutavel()
 QDateTime TSistema::Agora()
 {
     return QDateTime::currentDateTime();
+}
+
+qint64 TSistema::Monotonico()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void TSistema::Dorme(int p_Milissegundos)

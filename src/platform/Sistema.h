@@ -36,6 +36,9 @@ public:
     // The full path of the running executable.
     virtual QString CaminhoExecutavel();
     virtual QDateTime Agora();
+    // Milliseconds from a fixed point, never set back or forward with the
+    // clock: what pauses are measured with.
+    virtual qint64 Monotonico();
     virtual void Dorme(int p_Milissegundos);
     // Waits on p_Sinal (p_Trava held) until p_Pronto() holds or the time is
     // up; true when p_Pronto() held. For the waits a stop must cut short.

@@ -4,7 +4,7 @@
 
 #include "AmbienteDados.h"
 #include "display/ALScrollingText.h"
-#include "display/ThChamaSenha.h"
+#include "motor/ThChamaSenha.h"
 #include "display/ufrmPrincipal.h"
 #include "platform/IniFile.h"
 #include "platform/Vcl.h"

@@ -5,23 +5,53 @@ proxy_tcp.py LISTEN_PORT TARGET_HOST TARGET_PORT
 
 Listens on 127.0.0.1:LISTEN_PORT and relays each connection to the target.
 Killing the process cuts every connection at once; SIGSTOP freezes them.
+SIGUSR1 silences the connections open at that moment: they stay open but
+pass no more bytes either way (as behind a switch that rebooted), while new
+connections are relayed as before; SIGUSR2 lets the silenced ones talk again.
 Prints "ready" on standard output once it listens.
 """
+import signal
 import socket
 import sys
 import threading
+import time
+
+abertas = set()        # ids of the connections being relayed
+silenciadas = set()    # ids of those that pass nothing
+trava = threading.Lock()
+proximo_id = 0
 
 
-def relay(origem, destino):
+def silencia(_sinal, _quadro):
+    with trava:
+        silenciadas.update(abertas)
+
+
+def libera(_sinal, _quadro):
+    with trava:
+        silenciadas.clear()
+
+
+def silenciada(ident):
+    with trava:
+        return ident in silenciadas
+
+
+def relay(ident, origem, destino):
     try:
         while True:
             dados = origem.recv(65536)
             if not dados:
                 break
+            # Held, not dropped and not refused: the peer just hears nothing.
+            while silenciada(ident):
+                time.sleep(0.05)
             destino.sendall(dados)
     except OSError:
         pass
     finally:
+        with trava:
+            abertas.discard(ident)
         for s in (origem, destino):
             try:
                 s.shutdown(socket.SHUT_RDWR)
@@ -30,18 +60,25 @@ def relay(origem, destino):
 
 
 def atende(cliente, host, porta):
+    global proximo_id
     try:
         servidor = socket.create_connection((host, porta), timeout=10)
         servidor.settimeout(None)
     except OSError:
         cliente.close()
         return
-    threading.Thread(target=relay, args=(cliente, servidor), daemon=True).start()
-    threading.Thread(target=relay, args=(servidor, cliente), daemon=True).start()
+    with trava:
+        proximo_id += 1
+        ident = proximo_id
+        abertas.add(ident)
+    threading.Thread(target=relay, args=(ident, cliente, servidor), daemon=True).start()
+    threading.Thread(target=relay, args=(ident, servidor, cliente), daemon=True).start()
 
 
 def main():
     escuta, host, porta = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+    signal.signal(signal.SIGUSR1, silencia)
+    signal.signal(signal.SIGUSR2, libera)
     ouvinte = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     ouvinte.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     ouvinte.bind(("127.0.0.1", escuta))

@@ -180,8 +180,10 @@ TEST_F(Poller, ParadaDuranteAPausaNaoMostraOutraSenha)
     Chama(2, "B", 2, 1, 2);
     AbreJanela();
     ASSERT_TRUE(EsperaSenha("A-1"));
-    Janela->ParaExibicao();
-    EXPECT_EQ(ThChamaSenha::Ativos(), 0); // the stop waited for the poller's end
+    QSignalSpy parou(&Janela->Exibicao(), &TExibicaoSenhas::Parou);
+    Janela->ParaExibicao(); // asked, not waited for
+    ASSERT_TRUE(parou.wait(3000));
+    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
     EXPECT_FALSE(Janela->ConsultaAberta());
     QTest::qWait(500);
     EXPECT_EQ(Texto("PnlNumeroSenha"), "A-1");
@@ -194,8 +196,8 @@ TEST_F(Poller, ParadaNaoEsperaUmaPausaLonga)
     relogio.start();
     Janela->ParaExibicao();
     // Generous for a loaded machine; what counts is not waiting out 30 s.
+    EXPECT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 0; }, 5000));
     EXPECT_LT(relogio.elapsed(), 5000);
-    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
     EXPECT_EQ(Texto("PnlNumeroSenha"), "A-1");
 }
 
@@ -326,8 +328,11 @@ TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
         // A statement the display prepares while the rename commits can keep
         // the old names in its attachment's metadata cache (Firebird's, for
         // that attachment's life): keep the display's queries off meanwhile.
-        std::lock_guard fora(dynamic_cast<TDMServer&>(*gv_LocalConnection->Servidor()).SQLConnectionServer.Trava());
+        QSignalSpy parou(&Janela->Exibicao(), &TExibicaoSenhas::Parou);
+        Janela->Exibicao().Para();
+        ASSERT_TRUE(parou.wait(5000));
         Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS_ANTIGO TO STATUS");
+        Janela->Exibicao().Retoma();
     }
     Chama(1, "A", 1, 1, 1);
     EXPECT_TRUE(EsperaSenha("A-1"));

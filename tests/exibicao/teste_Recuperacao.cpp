@@ -3,6 +3,7 @@
 // moved away and back; and the signals that end it.
 #include "comum/BancoTeste.h"
 #include "comum/PastaScriptsTeste.h"
+#include "comum/RelayTcp.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,6 +40,11 @@ public:
         ini.open(QIODevice::Append);
         ini.write(("[GERAL]\r\nLOG_ATIVO=S\r\nDATA_LOG_ATIVO=" + QDate::currentDate().toString("dd/MM/yyyy") + "\r\n")
                       .toUtf8());
+        // A short deadline on every database call: a silent network is a
+        // lost server after 3 s.
+        QFile ajustes(Pasta.filePath("ROZERERO.ini"));
+        ajustes.open(QIODevice::WriteOnly);
+        ajustes.write("[MONITOR]\r\nPRAZO_COMANDOS=3\r\n");
     }
     void Inicia()
     {
@@ -60,7 +65,17 @@ public:
     {
         return QTest::qWaitFor([&] { return Log().contains(p_Texto); }, p_Ms);
     }
-    bool EmExibicao() const { return Espera("ATEND_SENHA A LEFT JOIN", 30000) && Espera("Consulta aberta com sucesso", 30000); }
+    // The called-ticket query opened (its success line after its text).
+    bool EmExibicao() const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QString log = Log();
+                const qsizetype consulta = log.indexOf("ATEND_SENHA A LEFT JOIN");
+                return consulta >= 0 && log.indexOf("Consulta aberta com sucesso", consulta) >= 0;
+            },
+            30000);
+    }
     QList<qint64> Copias() const { return BancoTeste::ProcessosDe(Executavel); }
     // What the running copy (the only one) holds open beyond its standard
     // descriptors: pipes and sockets by inode, files by path.
@@ -100,58 +115,6 @@ public:
     QProcess Processo;
 };
 
-// proxy_tcp.py between the display and the private server: started and ended
-// by its process id.
-class TRelay
-{
-public:
-    TRelay()
-    {
-        QTcpServer livre;
-        livre.listen(QHostAddress::LocalHost, 0);
-        Porta = livre.serverPort();
-    }
-    ~TRelay()
-    {
-        Descongela();
-        Para();
-    }
-    QString Servidor() const { return "127.0.0.1/" + QString::number(Porta); }
-    bool Inicia()
-    {
-        const QString servidor = BancoTeste::Servidor();
-        const QString host = servidor.section('/', 0, 0);
-        const QString porta = servidor.section('/', 1, 1).isEmpty() ? "3050" : servidor.section('/', 1, 1);
-        FProcesso.start(TAVOR_PYTHON3, {TAVOR_PROXY_TCP, QString::number(Porta), host, porta});
-        return FProcesso.waitForStarted(5000) && FProcesso.waitForReadyRead(10000)
-               && FProcesso.readAll().contains("ready");
-    }
-    void Para()
-    {
-        if (FProcesso.state() == QProcess::NotRunning)
-            return;
-        FProcesso.kill(); // SIGKILL to its id: every relayed connection drops at once
-        FProcesso.waitForFinished(5000);
-    }
-    void Congela()
-    {
-        ::kill(pid_t(FProcesso.processId()), SIGSTOP);
-        FCongelado = true;
-    }
-    void Descongela()
-    {
-        if (FCongelado && FProcesso.state() != QProcess::NotRunning)
-            ::kill(pid_t(FProcesso.processId()), SIGCONT);
-        FCongelado = false;
-    }
-
-    quint16 Porta = 0;
-
-private:
-    QProcess FProcesso;
-    bool FCongelado = false;
-};
-
 // What one fault needs: the installed display, its database and, on the
 // server, the relay.
 struct TCenario
@@ -160,6 +123,7 @@ struct TCenario
     QString Banco;
     std::optional<TRelay> Relay;
     QStringList DescritoresAntes;
+    qint64 CopiaAntes = 0;
 
     // A ticket called now, written straight to the database.
     QString Chama(int p_Numero)
@@ -187,6 +151,14 @@ const TFalha Falhas[] = {
          EXPECT_TRUE(c.Exibicao.Espera("Connection refused: ", 30000)) << c.Exibicao.Log().toStdString();
      },
      [](TCenario& c) { ASSERT_TRUE(c.Relay->Inicia()); }},
+    // The open connections go quiet (no reset) while new ones get through:
+    // the next call is shown through a new connection.
+    {"rede silenciosa em execução", true, {},
+     [](TCenario& c) {
+         c.Relay->Silencia();
+         EXPECT_TRUE(c.Exibicao.Espera("Sem resposta do banco de dados", 30000)) << c.Exibicao.Log().toStdString();
+     },
+     [](TCenario&) {}},
     {"banco desligado e religado durante o reinício", false, {},
      [](TCenario& c) {
          const QString saida = BancoTeste::Gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", c.Banco});
@@ -226,6 +198,7 @@ void ExecutaFalha(const TFalha& p_Falha)
         ASSERT_TRUE(c.Exibicao.EmExibicao()) << c.Exibicao.Log().toStdString();
         // A copy started again inherits nothing of the old one.
         c.DescritoresAntes = c.Exibicao.Descritores();
+        c.CopiaAntes = c.Exibicao.Copias().value(0);
         ASSERT_FALSE(c.DescritoresAntes.isEmpty()) << "one copy runs, holding its connection";
         p_Falha.Durante(c);
     } else {
@@ -250,12 +223,14 @@ void ExecutaFalha(const TFalha& p_Falha)
     EXPECT_EQ(c.Exibicao.Copias().size(), 1) << "one copy runs";
     // A descriptor handed on shares its pipe or socket with the old copy; the
     // count itself varies with what the new copy has yet to open.
+    // (A copy that recovered without a restart shares them with itself.)
     QStringList herdados;
-    for (const QString& alvo : c.Exibicao.Descritores())
+    const bool reiniciada = c.Exibicao.Copias().value(0) != c.CopiaAntes;
+    for (const QString& alvo : reiniciada ? c.Exibicao.Descritores() : QStringList())
         if ((alvo.startsWith("pipe:") || alvo.startsWith("socket:")) && c.DescritoresAntes.contains(alvo))
             herdados << alvo;
     EXPECT_TRUE(herdados.isEmpty()) << "descriptors handed on by the restart: "
-                                    << herdados.join(' ').toStdString();
+                                    << herdados.join(' ').toStdString() << "\n" << c.Exibicao.Log().toStdString();
 }
 
 } // namespace

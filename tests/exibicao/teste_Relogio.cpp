@@ -18,7 +18,7 @@ protected:
         QDir::setCurrent(Anterior);
         AmbienteJanela::TearDown();
     }
-    void Em(QTime p_Hora) { (*Sistema)->DefineAgora(QDateTime(QDate(2026, 12, 12), p_Hora)); }
+    void Em(QTime p_Hora, QDate p_Dia = QDate(2026, 12, 12)) { (*Sistema)->DefineAgora(QDateTime(p_Dia, p_Hora)); }
     QTimer* Relogio1() const { return Controle<QTimer>("Timer1"); }
     // The window again, set up to shut the computer down at p_Hora.
     void ReabreDesligando(const QString& p_Hora)
@@ -100,7 +100,8 @@ TEST_F(Relogio, DesligaNaHoraConfigurada)
     EXPECT_FALSE(Relogio1()->isActive());
     EXPECT_EQ((*Sistema)->Iniciados, QStringList{"/bin/sh -c sleep 10; systemctl poweroff"});
     EXPECT_TRUE(Janela->ExibicaoParada());
-    EXPECT_EQ(ThChamaSenha::Ativos(), 0);
+    // The stop is asked, not waited for: the poller ends by itself.
+    EXPECT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 0; }, 3000));
     EXPECT_EQ(Reinicios(), 0);
 }
 
@@ -113,5 +114,43 @@ TEST_F(Relogio, SemHoraDeDesligarAindaReinicia)
     Em(QTime(23, 59, 58));
     Janela->Timer1Timer();
     EXPECT_EQ(Reinicios(), 1);
+    EXPECT_FALSE(Relogio1()->isActive());
+}
+
+TEST_F(Relogio, ReinicioQueFalhaETentadoDeNovoUmMinutoDepois)
+{
+    // A file where the private scripts folder belongs: no restart script.
+    const QString pastaScripts = Privada.Pasta.filePath("tavor");
+    QDir(pastaScripts).removeRecursively();
+    QFile bloqueio(pastaScripts);
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    Em(QTime(23, 59, 57));
+    Janela->Timer1Timer();
+    EXPECT_EQ(Reinicios(), 0);
+    EXPECT_TRUE(Relogio1()->isActive()) << "the clock runs on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Janela->PollerAtivo() && !Janela->ExibicaoParada(); }, 5000))
+        << "the display runs on";
+    // The log of the test clock's day.
+    QFile log(Pasta.filePath("LOG/Log_12122026.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains("Falha no reinício do fim do dia"));
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_TRUE(mensagens.back().Texto.contains("Nova tentativa em 1 minuto"));
+    EXPECT_GT(mensagens.back().TempoEspera, 0) << "the message closes by itself";
+
+    // Past midnight the clock still shows the time, and nothing is tried yet.
+    const QDate amanha(2026, 12, 13);
+    Em(QTime(0, 0, 30), amanha);
+    Janela->Timer1Timer();
+    EXPECT_EQ(Texto("PnlHorario"), "00:00:30");
+    QFile::remove(pastaScripts);
+    Em(QTime(0, 0, 55), amanha);
+    QTest::qWait(1500);
+    EXPECT_EQ(Reinicios(), 0);
+    // A minute after the failure, the restart is tried again and works.
+    Em(QTime(0, 0, 58), amanha);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Reinicios() == 1; }, 3000));
     EXPECT_FALSE(Relogio1()->isActive());
 }

@@ -1,8 +1,8 @@
 #include "ThChamaSenha.h"
 
+#include "platform/Sistema.h"
 #include "platform/SysUtils.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -82,7 +82,9 @@ void ThChamaSenha::run()
         while (!FEspera.Parada())
             Ciclo();
     } catch (const std::exception& e) {
-        emit Falhou(QString::fromStdString(e.what()));
+        // A stopped poller's failure is the stop's doing (a cancelled statement).
+        if (!FEspera.Parada())
+            emit Falhou(QString::fromStdString(e.what()));
     }
     FConsulta->Close();
 }
@@ -127,8 +129,10 @@ bool ThChamaSenha::Consulta(std::vector<TLinha>& p_Linhas, std::vector<bool>& p_
         FConsulta->Open();
     } catch (const Exception& e) {
         // Reported (a lost connection restarts the program); the cycle goes on
-        // with no rows and the query is tried again next second.
-        FExcecoes.ManipulaExcecoes(nullptr, e);
+        // with no rows and the query is tried again next second. A stop
+        // cancels the statement: that is no failure.
+        if (!FEspera.Parada())
+            FExcecoes.ManipulaExcecoes(nullptr, e);
         FUltimaVazia = false;
         return false;
     }
@@ -165,12 +169,13 @@ void ThChamaSenha::MostraFila()
 
 bool ThChamaSenha::Pausa()
 {
-    const QDeadlineTimer prazo(std::max(FConfiguracao.PausaPorSenhaMs, PausaMinimaMs), Qt::PreciseTimer);
+    TSistema& sistema = TSistema::Instancia();
+    const qint64 fimDaPausa = sistema.Monotonico() + std::max(FConfiguracao.PausaPorSenhaMs, PausaMinimaMs);
     for (;;) {
-        const TFimEspera fim = FEspera.Espera(int(std::max<qint64>(0, prazo.remainingTime())));
+        const TFimEspera fim = FEspera.Espera(int(std::max<qint64>(0, fimDaPausa - sistema.Monotonico())));
         if (fim == TFimEspera::Parada)
             return false;
-        if (fim == TFimEspera::TempoEsgotado || ProcuraNovas() || prazo.hasExpired())
+        if (fim == TFimEspera::TempoEsgotado || ProcuraNovas() || sistema.Monotonico() >= fimDaPausa)
             return true;
         // Nothing new: the ticket on screen keeps the rest of its pause.
     }

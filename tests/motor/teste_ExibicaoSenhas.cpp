@@ -1,0 +1,104 @@
+// The engine stopped while its poller's query waits on a network that went
+// silent: the stop is asked and reported back, the caller's thread never
+// waits, and polling starts again through a new connection.
+#include "comum/AmbienteDados.h"
+#include "comum/RelayTcp.h"
+#include "display/ufrmPrincipal.h"
+#include "motor/untExibicaoSenhas.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The longest time the calling thread went without running its timer.
+class TPulso
+{
+public:
+    TPulso()
+    {
+        FRelogio.start();
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            MaiorIntervalo = std::max(MaiorIntervalo, FRelogio.restart());
+        });
+        FTimer.start();
+    }
+    qint64 MaiorIntervalo = 0;
+
+private:
+    QElapsedTimer FRelogio;
+    QTimer FTimer;
+};
+
+} // namespace
+
+class ExibicaoSenhasServidor : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        if (!BancoTeste::ServidorDisponivel())
+            GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
+        AmbienteDados::SetUp();
+        // The stop, not the deadline, is what this test looks at.
+        PrazoAnterior = TPrazoComando::PrazoPadrao();
+        TPrazoComando::DefinePrazoPadrao(std::chrono::seconds(60));
+    }
+    void TearDown() override
+    {
+        if (PrazoAnterior.count() > 0)
+            TPrazoComando::DefinePrazoPadrao(PrazoAnterior);
+        AmbienteDados::TearDown();
+    }
+    std::chrono::milliseconds PrazoAnterior{0};
+};
+
+TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
+{
+    const QString caminho = BancoTeste::CriaBancoServidor("motor.fdb");
+    const QString banco = BancoTeste::Servidor() + ":" + caminho;
+    BancoTeste::TConexao direta(banco, BancoTeste::SenhaServidor());
+    direta.Executa(BancoTeste::DadosEscritorio());
+    direta.Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
+    TRelay relay;
+    ASSERT_TRUE(relay.Inicia());
+
+    TExibicaoSenhas motor;
+    motor.DefineConsulta({"Database=" + relay.Servidor() + ":" + caminho, "User_Name=SYSDBA",
+                          "Password=" + BancoTeste::SenhaServidor(), "ServerCharSet=ISO8859_1"},
+                         TFrmPrincipal::SQLSenhasChamadas(QDate::currentDate(), QString()));
+    motor.DefineConfiguracao(0, false);
+    QStringList senhas;
+    QObject::connect(&motor, &TExibicaoSenhas::Passo, &motor,
+                     [&](const TPassoExibicao& p_Passo) { senhas << p_Passo.Senha; });
+    motor.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senhas.contains("A-1"); }, 15000));
+
+    TPulso pulso;
+    relay.Silencia();
+    QTest::qWait(400); // the poller's next query now waits for an answer
+    QSignalSpy parou(&motor, &TExibicaoSenhas::Parou);
+    QElapsedTimer relogio;
+    relogio.start();
+    motor.Para();
+    EXPECT_LT(relogio.elapsed(), 50) << "Para waited";
+    EXPECT_EQ(motor.Estado(), TEstadoExibicao::Parando);
+    ASSERT_TRUE(parou.wait(5000));
+    const qint64 tempoParada = relogio.elapsed();
+    EXPECT_EQ(motor.Estado(), TEstadoExibicao::Parada);
+    // It was inside the query: the grace passed, the query was given up.
+    EXPECT_GE(relogio.elapsed(), TExibicaoSenhas::CarenciaParada.count());
+    EXPECT_TRUE(Log().contains("consulta abandonada ao parar")) << Log().toStdString();
+
+    // Polling again, through a new connection, shows a call made meanwhile.
+    direta.Executa(BancoTeste::InsereSenha(2, "B", 2, 1, "A", "2"));
+    motor.Retoma();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return senhas.contains("B-2"); }, 20000)) << senhas.join(' ').toStdString();
+    EXPECT_LT(pulso.MaiorIntervalo, 200) << "the calling thread stalled";
+    RecordProperty("maior_intervalo_ms", int(pulso.MaiorIntervalo));
+    RecordProperty("parada_ms", int(tempoParada));
+    relay.LiberaSilenciadas();
+}
