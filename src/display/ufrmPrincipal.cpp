@@ -8,6 +8,7 @@
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
 #include "data/untEventosChamada.h"
+#include "data/untSinalPainel.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
 #include "mapping/untInfoEmpresa.h"
@@ -163,6 +164,9 @@ TFrmPrincipal::~TFrmPrincipal()
 {
     gv_PararThread = true;
     ParaPoller();
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Encerrando);
+    FSinal.reset(); // its last state is written, briefly waited for
     delete FrmConfigMonitor;
 }
 
@@ -380,6 +384,8 @@ void TFrmPrincipal::IniciaPoller()
         FEventos->Inicia();
     }
     FPoller->start(QThread::LowestPriority);
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Exibindo);
 }
 
 void TFrmPrincipal::ParaPoller()
@@ -419,8 +425,11 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     // (the blank step between cycles does not count), for whoever checks the
     // screen from the log.
     if (const QString chamada = p_Passo.Senha + p_Passo.Local.value_or(" ") + " " + p_Passo.NumeroMesa;
-        !p_Passo.Senha.isEmpty() && chamada != std::exchange(FUltimaChamadaExibida, chamada))
+        !p_Passo.Senha.isEmpty() && chamada != std::exchange(FUltimaChamadaExibida, chamada)) {
         GravaLog("Chamada exibida: " + chamada, TInfoConexao::GetInstance().LogAtivo);
+        if (FSinal)
+            FSinal->ChamadaExibida(chamada);
+    }
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
                                   {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
                                   {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};
@@ -462,6 +471,8 @@ void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
     // The poller has ended: take its result set back before anything (an
     // activation while the message is up) starts the next one.
     ParaPoller();
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Reconectando);
     GravaLog("Exibição das senhas interrompida: " + p_Mensagem, "S");
     ExibeMensagem(0, p_Mensagem, TIconeMensagem::Aviso | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
                   QStringList(), TBotaoPadrao::Primeiro, true);
@@ -510,7 +521,12 @@ void TFrmPrincipal::LeDadosDaPartida()
     if (!FDataServidor)
         throw Exception("A data do servidor não foi obtida.");
 
+    // Beats from here on, so that an update or a failed start shows too.
+    FSinal = std::make_unique<TSinalPainel>(DMServer->SQLConnectionServer.Params,
+                                            IdentidadeDestePainel(screen()->size()), TTemposSinalPainel::DoAmbiente());
+    FSinal->Inicia();
     if (AtualizaSeHouverNovaVersao(*DMClient)) {
+        FSinal->DefineEstado(TEstadoPainel::Atualizando);
         // The update's script replaces the program once this copy has ended.
         gv_AtivaForm = false;
         gv_FinalizarSistema = true;
@@ -707,6 +723,8 @@ void TFrmPrincipal::Timer1Timer()
 
 void TFrmPrincipal::ParaExibicao()
 {
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Encerrando);
     gv_PararThread = true;
     // The poller ends first, so that the close never overlaps one of its steps.
     ParaPoller();
@@ -716,6 +734,8 @@ void TFrmPrincipal::ParaExibicao()
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
 {
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Encerrando);
     gv_PararThread = true;
     ParaPoller();
     p_Evento->accept();

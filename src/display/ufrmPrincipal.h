@@ -25,6 +25,7 @@ class TClientDataSet;
 class TDMClient;
 class TDMServer;
 class TEventosChamada;
+class TSinalPainel;
 class TFrmConfigMonitor;
 class TLabel;
 class TPanel;
@@ -199,6 +200,8 @@ private:
     std::unique_ptr<ThChamaSenha> FPoller;
     // Listens for the call event while a poller runs; wakes it.
     std::unique_ptr<TEventosChamada> FEventos;
+    // The screen's heartbeat row, from the first show on.
+    std::unique_ptr<TSinalPainel> FSinal;
     // The calls the last poller saw, so that the next one does not take them for new.
     std::optional<QSet<QString>> FChamadasConhecidas;
     // The last call written to the log as shown ("Chamada exibida: ...").

@@ -1,0 +1,299 @@
+#include "untSinalPainel.h"
+
+#include "diagnostics/untLog.h"
+#include "platform/Sistema.h"
+#include "platform/SysUtils.h"
+#include "untInfoConexao.h"
+#include "untSQLConnection.h"
+
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+using TRelogio = std::chrono::steady_clock;
+
+const QString TabelaExiste = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ATEND_PAINEL'";
+
+// One row per screen, found by host and folder. Times are the server's:
+// the moments the display knows by its own clock are sent as their age, so
+// that a workstation clock that is off changes nothing. A display that has
+// shown no call since it started keeps the last call of its row.
+const QString Batida =
+    "MERGE INTO ATEND_PAINEL P "
+    "USING (SELECT CAST(? AS VARCHAR(100)) AS HOST_PAINEL, CAST(? AS VARCHAR(200)) AS PASTA_PAINEL, "
+    "CAST(? AS VARCHAR(60)) AS NOME_PAINEL, CAST(? AS VARCHAR(60)) AS IDENTIFICACAO, "
+    "CAST(? AS VARCHAR(20)) AS VERSAO, DATEADD(CAST(? AS BIGINT) MILLISECOND TO CURRENT_TIMESTAMP) AS INICIO, "
+    "CAST(? AS VARCHAR(12)) AS ESTADO, CAST(? AS VARCHAR(60)) AS ULTIMA_CHAMADA, "
+    "DATEADD(CAST(? AS BIGINT) MILLISECOND TO CURRENT_TIMESTAMP) AS ULTIMA_CHAMADA_EM, "
+    "CAST(? AS INTEGER) AS LARGURA_TELA, CAST(? AS INTEGER) AS ALTURA_TELA FROM RDB$DATABASE) N "
+    "ON P.HOST_PAINEL = N.HOST_PAINEL AND P.PASTA_PAINEL = N.PASTA_PAINEL "
+    "WHEN MATCHED THEN UPDATE SET NOME_PAINEL = N.NOME_PAINEL, IDENTIFICACAO = N.IDENTIFICACAO, "
+    "VERSAO = N.VERSAO, INICIO = N.INICIO, ESTADO = N.ESTADO, "
+    "ULTIMA_CHAMADA = COALESCE(N.ULTIMA_CHAMADA, P.ULTIMA_CHAMADA), "
+    "ULTIMA_CHAMADA_EM = COALESCE(N.ULTIMA_CHAMADA_EM, P.ULTIMA_CHAMADA_EM), "
+    "LARGURA_TELA = N.LARGURA_TELA, ALTURA_TELA = N.ALTURA_TELA, ULTIMO_SINAL = CURRENT_TIMESTAMP "
+    "WHEN NOT MATCHED THEN INSERT (HOST_PAINEL, PASTA_PAINEL, NOME_PAINEL, IDENTIFICACAO, VERSAO, INICIO, ESTADO, "
+    "ULTIMA_CHAMADA, ULTIMA_CHAMADA_EM, LARGURA_TELA, ALTURA_TELA, ULTIMO_SINAL) VALUES (N.HOST_PAINEL, "
+    "N.PASTA_PAINEL, N.NOME_PAINEL, N.IDENTIFICACAO, N.VERSAO, N.INICIO, N.ESTADO, N.ULTIMA_CHAMADA, "
+    "N.ULTIMA_CHAMADA_EM, N.LARGURA_TELA, N.ALTURA_TELA, CURRENT_TIMESTAMP)";
+
+struct TTextoEstado
+{
+    TEstadoPainel Estado;
+    const char* Texto;
+};
+
+constexpr TTextoEstado TextosEstado[] = {
+    {TEstadoPainel::Exibindo, "EXIBINDO"},
+    {TEstadoPainel::Reconectando, "RECONECTANDO"},
+    {TEstadoPainel::Atualizando, "ATUALIZANDO"},
+    {TEstadoPainel::Encerrando, "ENCERRANDO"},
+};
+
+qint64 IdadeMs(TRelogio::time_point p_Momento)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TRelogio::now() - p_Momento).count();
+}
+
+void RegistraNoLog(const QString& p_Texto)
+{
+    try {
+        GravaLog(p_Texto, "S");
+    } catch (const Exception&) {
+        // An unwritable log must not stop the beating.
+    }
+}
+
+} // namespace
+
+QString TextoEstadoPainel(TEstadoPainel p_Estado)
+{
+    for (const TTextoEstado& texto : TextosEstado)
+        if (texto.Estado == p_Estado)
+            return texto.Texto;
+    return {};
+}
+
+std::optional<TEstadoPainel> EstadoPainelDoTexto(const QString& p_Texto)
+{
+    for (const TTextoEstado& texto : TextosEstado)
+        if (p_Texto.trimmed() == texto.Texto)
+            return texto.Estado;
+    return std::nullopt;
+}
+
+TIdentidadePainel IdentidadeDestePainel(const QSize& p_Tela)
+{
+    const TInfoConexao& info = TInfoConexao::GetInstance();
+    const QString nome =
+        LeIni(info.PastaSistema + "TAVOR_CLIENTE.INI", "GERAL", "NOME_PAINEL", QString()).trimmed();
+    return {nome.isEmpty() ? info.IdentificacaoEstacao : nome,
+            info.NomeEstacao,
+            info.PastaSistema,
+            info.IdentificacaoEstacao,
+            info.VersaoSistema,
+            p_Tela};
+}
+
+TTemposSinalPainel TTemposSinalPainel::DoAmbiente()
+{
+    TTemposSinalPainel tempos;
+    bool ok = false;
+    const int intervalo = qEnvironmentVariableIntValue("TAVOR_SINAL_PAINEL_MS", &ok);
+    if (ok && intervalo > 0)
+        tempos.Intervalo = std::chrono::milliseconds(intervalo);
+    return tempos;
+}
+
+struct TSinalPainel::TEstado
+{
+    QStringList Params;
+    TIdentidadePainel Identidade;
+    TTemposSinalPainel Tempos;
+    TRelogio::time_point Inicio = TRelogio::now();
+
+    // The thread's own attachment; the owner only ever interrupts it.
+    TSQLConnection Conexao;
+
+    std::mutex Trava;
+    std::condition_variable Sinal;
+    bool Parar = false;
+    bool Terminou = false;
+    bool Mudou = false; // a state to write at once
+    TEstadoPainel Estado = TEstadoPainel::Exibindo;
+    QString Chamada;
+    std::optional<TRelogio::time_point> ChamadaEm;
+
+    std::atomic<quint64> Sinais{0};
+    std::atomic<bool> TabelaAusente{false};
+};
+
+// The thread's work: wait for a change or the period, beat, again.
+class TSinalPainel::TBatedor
+{
+public:
+    explicit TBatedor(std::shared_ptr<TEstado> p_Estado) : FEstado(std::move(p_Estado)), FConexao(FEstado->Conexao)
+    {
+        FConexao.Params = FEstado->Params;
+    }
+
+    ~TBatedor() { FConexao.Close(); }
+
+    void Executa()
+    {
+        while (Bate()) {
+            std::unique_lock trava(FEstado->Trava);
+            // The minute's wait goes through the platform, which tests shorten.
+            TSistema::Instancia().EsperaSinal(FEstado->Sinal, trava, int(FEstado->Tempos.Intervalo.count()),
+                                              [this] { return FEstado->Parar || FEstado->Mudou; });
+            if (FEstado->Parar && !FEstado->Mudou)
+                return;
+        }
+    }
+
+private:
+    // False when beating is over (asked to stop, or no table).
+    bool Bate()
+    {
+        QList<QVariant> valores;
+        bool parar;
+        {
+            std::lock_guard trava(FEstado->Trava);
+            FEstado->Mudou = false;
+            parar = FEstado->Parar;
+            const TIdentidadePainel& id = FEstado->Identidade;
+            // Cut to the columns' sizes: a long name must not fail every beat.
+            valores = {id.Host.left(100),
+                       id.Pasta.left(200),
+                       id.Nome.left(60),
+                       id.Identificacao.left(60),
+                       id.Versao.left(20),
+                       -IdadeMs(FEstado->Inicio),
+                       TextoEstadoPainel(FEstado->Estado),
+                       FEstado->ChamadaEm ? QVariant(FEstado->Chamada.left(60)) : QVariant(),
+                       FEstado->ChamadaEm ? QVariant(-IdadeMs(*FEstado->ChamadaEm)) : QVariant(),
+                       id.Tela.width(),
+                       id.Tela.height()};
+        }
+        try {
+            if (!FConexao.Connected() && !Anexa())
+                return false;
+            TTransacaoEscrita transacao(FConexao);
+            transacao.Executa(Batida, valores);
+            transacao.Confirma();
+            ++FEstado->Sinais;
+            if (std::exchange(FFalhando, false))
+                RegistraNoLog("Sinal do painel gravado novamente");
+        } catch (const Exception& e) {
+            if (!std::exchange(FFalhando, true))
+                RegistraNoLog("Sinal do painel não gravado (a exibição continua): " + e.Message());
+            FConexao.Close();
+        }
+        return !parar;
+    }
+
+    // False when the database has no table for the beats.
+    bool Anexa()
+    {
+        FConexao.Open();
+        const TResultado resultado = FConexao.Consulta(TabelaExiste);
+        if (!resultado.Linhas.empty() && resultado.Linhas.front().at(0).toLongLong() > 0)
+            return true;
+        FEstado->TabelaAusente = true;
+        RegistraNoLog(QString("Sinal do painel desligado: o banco não tem a tabela %1 (db/paineis.sql a cria)")
+                          .arg(Tabela));
+        FConexao.Close();
+        return false;
+    }
+
+    std::shared_ptr<TEstado> FEstado;
+    TSQLConnection& FConexao;
+    bool FFalhando = false; // the current outage is in the log
+};
+
+TSinalPainel::TSinalPainel(const QStringList& p_Params, const TIdentidadePainel& p_Identidade,
+                           const TTemposSinalPainel& p_Tempos)
+    : FEstado(std::make_shared<TEstado>())
+{
+    FEstado->Params = p_Params;
+    FEstado->Identidade = p_Identidade;
+    FEstado->Tempos = p_Tempos;
+}
+
+TSinalPainel::~TSinalPainel()
+{
+    Para();
+}
+
+void TSinalPainel::Inicia(TEstadoPainel p_Estado)
+{
+    if (FThread.joinable())
+        return;
+    {
+        std::lock_guard trava(FEstado->Trava);
+        FEstado->Estado = p_Estado;
+        FEstado->Parar = false;
+        FEstado->Terminou = false;
+    }
+    FThread = std::thread([estado = FEstado] {
+        try {
+            TBatedor(estado).Executa();
+        } catch (const std::exception& e) {
+            RegistraNoLog(QString("Sinal do painel encerrado: ") + e.what());
+        }
+        std::lock_guard trava(estado->Trava);
+        estado->Terminou = true;
+        estado->Sinal.notify_all();
+    });
+}
+
+void TSinalPainel::DefineEstado(TEstadoPainel p_Estado)
+{
+    std::lock_guard trava(FEstado->Trava);
+    if (FEstado->Estado == p_Estado)
+        return;
+    FEstado->Estado = p_Estado;
+    FEstado->Mudou = true;
+    FEstado->Sinal.notify_all();
+}
+
+void TSinalPainel::ChamadaExibida(const QString& p_Chamada)
+{
+    std::lock_guard trava(FEstado->Trava);
+    FEstado->Chamada = p_Chamada;
+    FEstado->ChamadaEm = TRelogio::now();
+}
+
+void TSinalPainel::Para()
+{
+    {
+        std::lock_guard trava(FEstado->Trava);
+        FEstado->Parar = true;
+    }
+    FEstado->Sinal.notify_all();
+    if (!FThread.joinable())
+        return;
+    bool terminou;
+    {
+        std::unique_lock trava(FEstado->Trava);
+        terminou = FEstado->Sinal.wait_for(trava, FEstado->Tempos.EsperaFim, [this] { return FEstado->Terminou; });
+    }
+    if (!terminou)
+        FEstado->Conexao.Interrompe(); // a server that stopped answering holds the thread
+    FThread.join();
+}
+
+quint64 TSinalPainel::Sinais() const
+{
+    return FEstado->Sinais;
+}
+
+bool TSinalPainel::TabelaAusente() const
+{
+    return FEstado->TabelaAusente;
+}
