@@ -17,30 +17,16 @@ namespace {
 
 using TRelogio = std::chrono::steady_clock;
 
-const QString TabelaExiste = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ATEND_PAINEL'";
+// The table and the procedure that writes a beat (db/paineis.sql).
+const QString TabelaExiste =
+    "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ATEND_PAINEL') + (SELECT COUNT(*) FROM "
+    "RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_SINAL_PAINEL') FROM RDB$DATABASE";
 
-// One row per screen, found by host and folder. Times are the server's:
-// the moments the display knows by its own clock are sent as their age, so
-// that a workstation clock that is off changes nothing. A display that has
-// shown no call since it started keeps the last call of its row.
-const QString Batida =
-    "MERGE INTO ATEND_PAINEL P "
-    "USING (SELECT CAST(? AS VARCHAR(100)) AS HOST_PAINEL, CAST(? AS VARCHAR(200)) AS PASTA_PAINEL, "
-    "CAST(? AS VARCHAR(60)) AS NOME_PAINEL, CAST(? AS VARCHAR(60)) AS IDENTIFICACAO, "
-    "CAST(? AS VARCHAR(20)) AS VERSAO, DATEADD(CAST(? AS BIGINT) MILLISECOND TO CURRENT_TIMESTAMP) AS INICIO, "
-    "CAST(? AS VARCHAR(12)) AS ESTADO, CAST(? AS VARCHAR(60)) AS ULTIMA_CHAMADA, "
-    "DATEADD(CAST(? AS BIGINT) MILLISECOND TO CURRENT_TIMESTAMP) AS ULTIMA_CHAMADA_EM, "
-    "CAST(? AS INTEGER) AS LARGURA_TELA, CAST(? AS INTEGER) AS ALTURA_TELA FROM RDB$DATABASE) N "
-    "ON P.HOST_PAINEL = N.HOST_PAINEL AND P.PASTA_PAINEL = N.PASTA_PAINEL "
-    "WHEN MATCHED THEN UPDATE SET NOME_PAINEL = N.NOME_PAINEL, IDENTIFICACAO = N.IDENTIFICACAO, "
-    "VERSAO = N.VERSAO, INICIO = N.INICIO, ESTADO = N.ESTADO, "
-    "ULTIMA_CHAMADA = COALESCE(N.ULTIMA_CHAMADA, P.ULTIMA_CHAMADA), "
-    "ULTIMA_CHAMADA_EM = COALESCE(N.ULTIMA_CHAMADA_EM, P.ULTIMA_CHAMADA_EM), "
-    "LARGURA_TELA = N.LARGURA_TELA, ALTURA_TELA = N.ALTURA_TELA, ULTIMO_SINAL = CURRENT_TIMESTAMP "
-    "WHEN NOT MATCHED THEN INSERT (HOST_PAINEL, PASTA_PAINEL, NOME_PAINEL, IDENTIFICACAO, VERSAO, INICIO, ESTADO, "
-    "ULTIMA_CHAMADA, ULTIMA_CHAMADA_EM, LARGURA_TELA, ALTURA_TELA, ULTIMO_SINAL) VALUES (N.HOST_PAINEL, "
-    "N.PASTA_PAINEL, N.NOME_PAINEL, N.IDENTIFICACAO, N.VERSAO, N.INICIO, N.ESTADO, N.ULTIMA_CHAMADA, "
-    "N.ULTIMA_CHAMADA_EM, N.LARGURA_TELA, N.ALTURA_TELA, CURRENT_TIMESTAMP)";
+// A procedure, not a MERGE: its plan is made once on the server, so a beat
+// costs little more than its short transaction. The moments the display
+// knows by its own clock go as their age, so that a workstation clock that
+// is off changes nothing.
+const QString Batida = "EXECUTE PROCEDURE SP_SINAL_PAINEL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 struct TTextoEstado
 {
@@ -173,10 +159,10 @@ private:
                        id.Nome.left(60),
                        id.Identificacao.left(60),
                        id.Versao.left(20),
-                       -IdadeMs(FEstado->Inicio),
+                       IdadeMs(FEstado->Inicio),
                        TextoEstadoPainel(FEstado->Estado),
                        FEstado->ChamadaEm ? QVariant(FEstado->Chamada.left(60)) : QVariant(),
-                       FEstado->ChamadaEm ? QVariant(-IdadeMs(*FEstado->ChamadaEm)) : QVariant(),
+                       FEstado->ChamadaEm ? QVariant(IdadeMs(*FEstado->ChamadaEm)) : QVariant(),
                        id.Tela.width(),
                        id.Tela.height()};
         }
@@ -202,7 +188,7 @@ private:
     {
         FConexao.Open();
         const TResultado resultado = FConexao.Consulta(TabelaExiste);
-        if (!resultado.Linhas.empty() && resultado.Linhas.front().at(0).toLongLong() > 0)
+        if (!resultado.Linhas.empty() && resultado.Linhas.front().at(0).toLongLong() == 2)
             return true;
         FEstado->TabelaAusente = true;
         RegistraNoLog(QString("Sinal do painel desligado: o banco não tem a tabela %1 (db/paineis.sql a cria)")

@@ -102,7 +102,7 @@ TEST_F(SinalPainel, FalhaContadaUmaVezPorQueda)
 
 TEST_F(SinalPainel, BancoSemTabelaUmaLinhaNoLogENadaMais)
 {
-    Conexao->Executa("DROP TABLE ATEND_PAINEL");
+    Conexao->Executa(QStringList{"DROP PROCEDURE SP_SINAL_PAINEL", "DROP TABLE ATEND_PAINEL"});
     auto sinal = Bate(Tela("Térreo", "/srv/painel1/"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sinal->TabelaAusente(); }, 20000));
     for (const TEstadoPainel estado : {TEstadoPainel::Reconectando, TEstadoPainel::Exibindo})
@@ -117,7 +117,7 @@ TEST_F(SinalPainel, BancoSemTabelaUmaLinhaNoLogENadaMais)
 // same text as the schema's.
 TEST_F(SinalPainel, ScriptDaTabelaAplicadoDuasVezes)
 {
-    Conexao->Executa("DROP TABLE ATEND_PAINEL");
+    Conexao->Executa(QStringList{"DROP PROCEDURE SP_SINAL_PAINEL", "DROP TABLE ATEND_PAINEL"});
     const QString script = QString(TAVOR_DIR_FONTE) + "/db/paineis.sql";
     for (int vez = 0; vez < 2; ++vez) {
         const QString saida = BancoTeste::Isql(Banco, "INPUT '" + script + "';\n");

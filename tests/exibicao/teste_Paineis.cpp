@@ -217,7 +217,7 @@ TEST_F(PaineisServidor, DuasTelasUmaCongeladaEUmaReiniciada)
 
 TEST_F(PaineisServidor, BancoSemATabelaAExibicaoSegueEAFerramentaDizComoCriar)
 {
-    Conexao->Executa("DROP TABLE ATEND_PAINEL");
+    Conexao->Executa(QStringList{"DROP PROCEDURE SP_SINAL_PAINEL", "DROP TABLE ATEND_PAINEL"});
     const QString& arquivo = Arquivo;
     TTela tela(BancoTeste::Servidor(), arquivo, "Térreo", "A");
     tela.Inicia();
