@@ -2,6 +2,7 @@
 
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
+#include "MarcaPassos.h"
 #include "ThChamaSenha.h"
 #include "untAtualizacao.h"
 #include "data/udmDMClient.h"
@@ -421,6 +422,7 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     Soa(p_Passo);
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
+    MarcaPasso(p_Passo.Senha);
     // Each ticket shown that differs from the one before it, once, in the log
     // (the blank step between cycles does not count), for whoever checks the
     // screen from the log.
