@@ -2,6 +2,7 @@
 
 #include "diagnostics/untLog.h"
 #include "platform/SysUtils.h"
+#include "untFioConexao.h"
 #include "untSQLConnection.h"
 
 #include <firebird/Interface.h>
@@ -18,19 +19,12 @@
 
 using namespace Firebird;
 
-struct TEventosChamada::TEstado
+struct TEventosChamada::TEstado : TParadaFio
 {
     QStringList Params;
     std::function<void()> AoChamar;
     TTemposEventosChamada Tempos;
 
-    // The thread's own attachment; the owner only ever interrupts it.
-    TSQLConnection Conexao;
-
-    std::mutex Trava;
-    std::condition_variable Sinal;
-    bool Parar = false;    // the owner wants the thread to end
-    bool Terminou = false; // the thread has let everything go
     std::atomic<bool> Registrado{false};
     std::atomic<quint64> Postagens{0};
     std::atomic<bool> GatilhoAtivo{false};
@@ -360,33 +354,21 @@ void TEventosChamada::Inicia()
         } catch (const std::exception& e) {
             RegistraNoLog(QString("Avisos de chamada do banco encerrados: ") + e.what());
         }
-        std::lock_guard trava(estado->Trava);
-        estado->Terminou = true;
-        estado->Sinal.notify_all();
+        estado->MarcaTerminado();
     });
 }
 
 void TEventosChamada::Para()
 {
-    {
-        std::lock_guard trava(FEstado->Trava);
-        FEstado->Parar = true;
-    }
-    FEstado->Sinal.notify_all();
-    if (!FThread.joinable())
-        return;
-    if (FThread.get_id() == std::this_thread::get_id()) {
+    if (FThread.joinable() && FThread.get_id() == std::this_thread::get_id()) {
+        {
+            std::lock_guard trava(FEstado->Trava);
+            FEstado->Parar = true;
+        }
         FThread.detach(); // asked from the callback: the thread ends by itself
         return;
     }
-    bool terminou;
-    {
-        std::unique_lock trava(FEstado->Trava);
-        terminou = FEstado->Sinal.wait_for(trava, EsperaPeloFim, [this] { return FEstado->Terminou; });
-    }
-    if (!terminou)
-        FEstado->Conexao.Interrompe(); // a server that stopped answering holds the thread
-    FThread.join();
+    EncerraFio(FThread, *FEstado, EsperaPeloFim);
 }
 
 bool TEventosChamada::Registrado() const

@@ -3,6 +3,7 @@
 #include "diagnostics/untLog.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
+#include "untFioConexao.h"
 #include "untInfoConexao.h"
 #include "untSQLConnection.h"
 
@@ -96,20 +97,13 @@ TTemposSinalPainel TTemposSinalPainel::DoAmbiente()
     return tempos;
 }
 
-struct TSinalPainel::TEstado
+struct TSinalPainel::TEstado : TParadaFio
 {
     QStringList Params;
     TIdentidadePainel Identidade;
     TTemposSinalPainel Tempos;
     TRelogio::time_point Inicio = TRelogio::now();
 
-    // The thread's own attachment; the owner only ever interrupts it.
-    TSQLConnection Conexao;
-
-    std::mutex Trava;
-    std::condition_variable Sinal;
-    bool Parar = false;
-    bool Terminou = false;
     bool Mudou = false; // a state to write at once
     TEstadoPainel Estado = TEstadoPainel::Exibindo;
     QString Chamada;
@@ -232,9 +226,7 @@ void TSinalPainel::Inicia(TEstadoPainel p_Estado)
         } catch (const std::exception& e) {
             RegistraNoLog(QString("Sinal do painel encerrado: ") + e.what());
         }
-        std::lock_guard trava(estado->Trava);
-        estado->Terminou = true;
-        estado->Sinal.notify_all();
+        estado->MarcaTerminado();
     });
 }
 
@@ -257,21 +249,7 @@ void TSinalPainel::ChamadaExibida(const QString& p_Chamada)
 
 void TSinalPainel::Para()
 {
-    {
-        std::lock_guard trava(FEstado->Trava);
-        FEstado->Parar = true;
-    }
-    FEstado->Sinal.notify_all();
-    if (!FThread.joinable())
-        return;
-    bool terminou;
-    {
-        std::unique_lock trava(FEstado->Trava);
-        terminou = FEstado->Sinal.wait_for(trava, FEstado->Tempos.EsperaFim, [this] { return FEstado->Terminou; });
-    }
-    if (!terminou)
-        FEstado->Conexao.Interrompe(); // a server that stopped answering holds the thread
-    FThread.join();
+    EncerraFio(FThread, *FEstado, FEstado->Tempos.EsperaFim);
 }
 
 quint64 TSinalPainel::Sinais() const

@@ -1,0 +1,27 @@
+#include "untFioConexao.h"
+
+void TParadaFio::MarcaTerminado()
+{
+    std::lock_guard trava(Trava);
+    Terminou = true;
+    Sinal.notify_all();
+}
+
+void EncerraFio(std::thread& p_Fio, TParadaFio& p_Parada, std::chrono::milliseconds p_Graca)
+{
+    {
+        std::lock_guard trava(p_Parada.Trava);
+        p_Parada.Parar = true;
+    }
+    p_Parada.Sinal.notify_all();
+    if (!p_Fio.joinable())
+        return;
+    bool terminou;
+    {
+        std::unique_lock trava(p_Parada.Trava);
+        terminou = p_Parada.Sinal.wait_for(trava, p_Graca, [&] { return p_Parada.Terminou; });
+    }
+    if (!terminou)
+        p_Parada.Conexao.Interrompe();
+    p_Fio.join();
+}
