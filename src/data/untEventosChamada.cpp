@@ -343,19 +343,8 @@ void TEventosChamada::Inicia()
 {
     if (FThread.joinable())
         return;
-    {
-        std::lock_guard trava(FEstado->Trava);
-        FEstado->Parar = false;
-        FEstado->Terminou = false;
-    }
-    FThread = std::thread([estado = FEstado] {
-        try {
-            TOuvinte(estado).Executa();
-        } catch (const std::exception& e) {
-            RegistraNoLog(QString("Avisos de chamada do banco encerrados: ") + e.what());
-        }
-        estado->MarcaTerminado();
-    });
+    FThread = IniciaFio(FEstado, [estado = FEstado] { TOuvinte(estado).Executa(); },
+                        "Avisos de chamada do banco encerrados: ");
 }
 
 void TEventosChamada::Para()

@@ -4,7 +4,11 @@
 
 #include "untSQLConnection.h"
 
+#include <QString>
+
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,6 +25,11 @@ struct TParadaFio
     // Called by the thread as its last step.
     void MarcaTerminado();
 };
+
+// Clears the flags and runs p_Trabalho on a new thread; an exception it lets
+// out is logged after p_Falha. The thread is marked ended at its end.
+std::thread IniciaFio(const std::shared_ptr<TParadaFio>& p_Parada, std::function<void()> p_Trabalho,
+                      const QString& p_Falha);
 
 // Asks the thread to stop and lets it end by itself for p_Graca; a thread
 // still held then (by a server that stopped answering) has its attachment

@@ -217,17 +217,8 @@ void TSinalPainel::Inicia(TEstadoPainel p_Estado)
     {
         std::lock_guard trava(FEstado->Trava);
         FEstado->Estado = p_Estado;
-        FEstado->Parar = false;
-        FEstado->Terminou = false;
     }
-    FThread = std::thread([estado = FEstado] {
-        try {
-            TBatedor(estado).Executa();
-        } catch (const std::exception& e) {
-            RegistraNoLog(QString("Sinal do painel encerrado: ") + e.what());
-        }
-        estado->MarcaTerminado();
-    });
+    FThread = IniciaFio(FEstado, [estado = FEstado] { TBatedor(estado).Executa(); }, "Sinal do painel encerrado: ");
 }
 
 void TSinalPainel::DefineEstado(TEstadoPainel p_Estado)
