@@ -5,9 +5,11 @@
 # ticket once the display's log shows it ("Chamada exibida: ..."), so every
 # call must reach the screen. At the end it reports the calls made, the calls
 # seen on screen and any missed, the longest wait from a call to its show,
-# the display's restarts, and its resident memory and open descriptors at the
-# start and at the end. Exit status 0 when no call was missed and a display
-# runs at the end.
+# the display's restarts, its resident memory and open descriptors at the
+# start and at the end, and the CPU the display (all its copies) and the
+# server spent. The database has the call event's trigger (db/schema.sql), so
+# the display listens for it over the server as offices run it. Exit status
+# 0 when no call was missed and a display runs at the end.
 #
 # Usage: resistencia.sh [--duracao S] [--ciclo S] [--corte S] [--pasta DIR]
 #   --duracao  length of the run in seconds (3600)
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
     --ciclo) ciclo=$2; shift 2 ;;
     --corte) corte=$2; shift 2 ;;
     --pasta) pasta=$2; manter=1; shift 2 ;;
-    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "resistencia.sh: unknown option $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
@@ -140,6 +142,28 @@ medida() { # "resident kB, open descriptors" of a process
   echo "$(awk '/^VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null) kB, $(find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l) fds"
 }
 
+# CPU seconds, from the kernel's clock ticks of each process seen: a process
+# that ended keeps the last count read of it.
+declare -A ticks_exibicao=() ticks_servidor=()
+tique=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+anota_cpu() {
+  local p t
+  for p in $(processos_exibicao); do
+    t=$(ticks "$p") && [ -n "$t" ] && ticks_exibicao[$p]=$t
+  done
+  p=$(cat "$servidor/firebird.pid" 2>/dev/null) || return 0
+  t=$(ticks "$p") && [ -n "$t" ] && ticks_servidor[$p]=$t
+  return 0
+}
+soma() { local total=0 t; for t in "$@"; do total=$((total + t)); done; echo "$total"; }
+# "CPU s (percent of a core)" over the seconds given.
+cpu() { awk -v t="$1" -v hz="$tique" -v s="$2" 'BEGIN { printf "%.1f CPU s (%.2f %% of a core)", t / hz, (s > 0 ? 100 * t / hz / s : 0) }'; }
+relato_cpu() {
+  local segundos=$1
+  echo "display $(cpu "$(soma "${ticks_exibicao[@]}")" "$segundos"), server $(cpu "$(soma "${ticks_servidor[@]}")" "$segundos")"
+}
+
 declare -A chamada_em=() chave_de=() vista_em=() pids=()
 feitas=0 falhas=0 maior_espera=0 inicio_medida="" pid_inicio=""
 vistas() { # the tickets the display has logged, once each
@@ -165,11 +189,13 @@ anota_processos() {
 }
 
 echo "Soak run in $pasta: $duracao s, server stopped $corte s every $ciclo s"
+inicio_execucao=$SECONDS
 fim=$((SECONDS + duracao))
 proxima_amostra=$((SECONDS + 60)) proximo_relato=$((SECONDS + 600))
 while [ $SECONDS -lt $fim ]; do
   proximo=$((SECONDS + 1))
   anota_processos
+  anota_cpu
   if [ -z "$inicio_medida" ] && [ ${#vista_em[@]} -gt 0 ]; then
     pid_inicio=$(processos_exibicao | head -n 1)
     [ -n "$pid_inicio" ] && inicio_medida=$(medida "$pid_inicio")
@@ -191,7 +217,8 @@ while [ $SECONDS -lt $fim ]; do
   if [ $SECONDS -ge "$proximo_relato" ]; then
     proximo_relato=$((proximo_relato + 600))
     echo "after $((SECONDS - fim + duracao)) s: calls made $feitas, seen ${#vista_em[@]}, still called ${#chave_de[@]}," \
-      "display restarts $((${#pids[@]} - 1)), longest wait $maior_espera s; $(tail -n 1 "$pasta/amostras.txt" 2>/dev/null)"
+      "display restarts $((${#pids[@]} - 1)), longest wait $maior_espera s; $(tail -n 1 "$pasta/amostras.txt" 2>/dev/null);" \
+      "$(relato_cpu $((SECONDS - fim + duracao)))"
   fi
   while [ $SECONDS -lt $proximo ]; do sleep 0.2; done
 done
@@ -204,10 +231,12 @@ pid_cortes=""
 limite=$((SECONDS + 90))
 while [ ${#chave_de[@]} -gt 0 ] && [ $SECONDS -lt $limite ]; do
   anota_processos
+  anota_cpu
   confere
   sleep 1
 done
 anota_processos
+anota_cpu
 pid_fim=$(processos_exibicao | head -n 1)
 perdidas=()
 for senha in "${!chamada_em[@]}"; do [ -n "${vista_em[$senha]:-}" ] || perdidas+=("$senha"); done
@@ -218,4 +247,5 @@ echo "longest wait from a call to its show: $maior_espera s"
 echo "server cuts: $(grep -c stopped "$pasta/cortes.txt" 2>/dev/null || echo 0); display restarts: $((${#pids[@]} > 0 ? ${#pids[@]} - 1 : 0))"
 echo "display at start (pid ${pid_inicio:-none}): ${inicio_medida:-not measured}"
 echo "display at end (pid ${pid_fim:-none}): $([ -n "$pid_fim" ] && medida "$pid_fim" || echo "not running")"
+echo "CPU over the run ($((SECONDS - inicio_execucao)) s): $(relato_cpu $((SECONDS - inicio_execucao)))"
 [ ${#perdidas[@]} -eq 0 ] && [ -n "$pid_fim" ]

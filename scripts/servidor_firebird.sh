@@ -103,6 +103,10 @@ ExternalFileAccess = None
 UdfAccess = None
 # Its own engine only: never a turn to the machine's server on localhost:3050.
 Providers = Engine12
+# A display whose event channel cannot reach the server (a test closes it)
+# leaves the server waiting this long for it; a test that stops the server
+# next must not find it still waiting.
+ConnectionTimeout = 10
 CONF
   cat > "$raiz/databases.conf" <<CONF
 security.db = $pasta/seguranca/security3.fdb

@@ -2,6 +2,7 @@
 
 #include "diagnostics/untLog.h"
 #include "platform/SysUtils.h"
+#include "untFioConexao.h"
 #include "untSQLConnection.h"
 
 #include <firebird/Interface.h>
@@ -14,31 +15,28 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace Firebird;
 
-struct TEventosChamada::TEstado
+struct TEventosChamada::TEstado : TParadaFio
 {
     QStringList Params;
     std::function<void()> AoChamar;
     TTemposEventosChamada Tempos;
 
-    // The thread's own attachment; the owner only ever interrupts it.
-    TSQLConnection Conexao;
-
-    std::mutex Trava;
-    std::condition_variable Sinal;
-    bool Parar = false;    // the owner wants the thread to end
-    bool Terminou = false; // the thread has let everything go
-    bool Entregue = false; // a delivery waits in Bloco
-    QByteArray Bloco;
     std::atomic<bool> Registrado{false};
     std::atomic<quint64> Postagens{0};
     std::atomic<bool> GatilhoAtivo{false};
+    std::atomic<quint64> Despertares{0};
+    std::atomic<quint64> Registros{0};
 };
 
-// Reference counted, as the client library may hold it beyond a registration:
-// it keeps the shared state alive, never the owner.
+// The callback of one registration, and only of that one: what the engine
+// hands over for an older registration (a released one still answers over a
+// server, with nothing in it) lands in that registration's own object, which
+// nobody waits for. Reference counted, as the client library may hold it
+// beyond its registration: it keeps the shared state alive, never the owner.
 class TEventosChamada::TRetorno final : public IEventCallbackImpl<TRetorno, CheckStatusWrapper>
 {
 public:
@@ -55,18 +53,26 @@ public:
         return 1;
     }
 
-    // Runs on a thread of the client library: hands the block over, no more.
+    // Runs on a thread of the client library: keeps the first block, no more.
     void eventCallbackFunction(unsigned p_Tamanho, const unsigned char* p_Eventos) override
     {
         std::lock_guard trava(FEstado->Trava);
-        FEstado->Bloco = p_Eventos ? QByteArray(reinterpret_cast<const char*>(p_Eventos), int(p_Tamanho)) : QByteArray();
-        FEstado->Entregue = true;
+        if (FChamado)
+            return;
+        FBloco = p_Eventos ? QByteArray(reinterpret_cast<const char*>(p_Eventos), int(p_Tamanho)) : QByteArray();
+        FChamado = true;
         FEstado->Sinal.notify_all();
     }
+
+    // Under FEstado->Trava.
+    bool Chamado() const { return FChamado; }
+    QByteArray Bloco() const { return FBloco; }
 
 private:
     std::shared_ptr<TEstado> FEstado;
     std::atomic<int> FReferencias{1};
+    bool FChamado = false;
+    QByteArray FBloco;
 };
 
 namespace {
@@ -120,51 +126,50 @@ void RegistraNoLog(const QString& p_Texto)
 
 } // namespace
 
-// Lives on the class's thread: owns the attachment and the registration.
+// Lives on the class's thread: owns the attachment, the registration and
+// the callbacks. A registration is made again only after a posting changed
+// the count, or on a new attachment after a pause that grows while no count
+// arrives: nothing can make it spin.
 class TEventosChamada::TOuvinte
 {
 public:
-    explicit TOuvinte(std::shared_ptr<TEstado> p_Estado)
-        : FEstado(std::move(p_Estado)), FRetorno(new TRetorno(FEstado)), FConexao(FEstado->Conexao)
+    explicit TOuvinte(std::shared_ptr<TEstado> p_Estado) : FEstado(std::move(p_Estado)), FConexao(FEstado->Conexao)
     {
         FConexao.Params = FEstado->Params;
     }
 
-    ~TOuvinte()
-    {
-        Solta();
-        FRetorno->release();
-    }
+    ~TOuvinte() { Solta(); }
 
     void Executa()
     {
         auto espera = FEstado->Tempos.EsperaInicial;
+        bool primeira = true;
         while (!Parado()) {
             if (!FEventos) {
-                if (!Anexa()) {
+                if (!primeira) {
                     if (!Dorme(espera))
                         return;
                     espera = std::min(espera * 2, FEstado->Tempos.EsperaMaxima);
-                    continue;
                 }
-                espera = FEstado->Tempos.EsperaInicial;
+                primeira = false;
+                if (!Anexa())
+                    continue;
             }
-            QByteArray bloco;
-            bool entregue = false;
+            std::optional<QByteArray> bloco;
             {
                 std::unique_lock trava(FEstado->Trava);
                 FEstado->Sinal.wait_for(trava, FEstado->Tempos.Verificacao,
-                                        [this] { return FEstado->Parar || FEstado->Entregue; });
+                                        [this] { return FEstado->Parar || FRetorno->Chamado(); });
                 if (FEstado->Parar)
                     return;
-                entregue = std::exchange(FEstado->Entregue, false);
-                bloco = std::exchange(FEstado->Bloco, QByteArray());
+                if (FRetorno->Chamado())
+                    bloco = FRetorno->Bloco();
             }
             try {
-                if (entregue)
-                    TrataEntrega(bloco);
-                else
-                    FConexao.Verifica();
+                if (!bloco)
+                    FConexao.Verifica(); // a lost attachment gives no other sign
+                else if (TrataEntrega(*bloco))
+                    espera = FEstado->Tempos.EsperaInicial;
             } catch (const Exception& e) {
                 Perde(e.Message());
             }
@@ -185,31 +190,43 @@ private:
         }
     }
 
-    // Registers for the next posting after the count last seen; with no count
-    // yet, the engine answers at once with the count so far.
+    // Registers, with a callback of its own, for the next posting after the
+    // count last seen; with no count yet, the engine answers at once with the
+    // count so far.
     void Arma()
     {
+        FRetorno = new TRetorno(FEstado);
+        FRetornos.push_back(FRetorno);
         FEventos = FConexao.RegistraEventos(FRetorno,
                                             BlocoEventos(TEventosChamada::NomeEvento, FContagem.value_or(0)));
+        ++FEstado->Registros;
     }
 
-    void TrataEntrega(const QByteArray& p_Bloco)
+    // The current registration answered. True when it brought a count: a
+    // posting (or the count so far, for the first registration).
+    bool TrataEntrega(const QByteArray& p_Bloco)
     {
+        ++FEstado->Despertares;
+        const std::optional<quint32> contagem = ContagemNoBloco(p_Bloco, TEventosChamada::NomeEvento);
+        if (!contagem || contagem == FContagem) {
+            // Ended without a posting: the attachment went away, or the
+            // server dropped the registration. Attach again, after a pause.
+            FConexao.Verifica();
+            throw Exception("o servidor encerrou o registro do aviso");
+        }
         FEventos->release(); // a delivery ends its registration
         FEventos = nullptr;
-        const std::optional<quint32> contagem = ContagemNoBloco(p_Bloco, TEventosChamada::NomeEvento);
-        if (!contagem) {
-            FConexao.Verifica(); // throws when the attachment is gone
-        } else if (!FContagem) {
+        if (!FContagem) {
             FContagem = contagem;
             Ativa();
-        } else if (*contagem != *FContagem) {
+        } else {
             if (*contagem > *FContagem)
                 FEstado->Postagens += *contagem - *FContagem;
             FContagem = contagem;
             Avisa();
         }
         Arma();
+        return true;
     }
 
     void Ativa()
@@ -246,12 +263,15 @@ private:
         }
     }
 
-    // Lets the attachment go; the loop attaches again. One log line per outage.
+    // Lets the attachment go; the loop attaches again. One log line per
+    // outage: meanwhile the owner's poll finds the calls by itself.
     void Perde(const QString& p_Motivo)
     {
         Solta();
         if (!FFalhaAnunciada)
-            RegistraNoLog("Avisos de chamada do banco indisponíveis; nova tentativa em segundo plano: " + p_Motivo);
+            RegistraNoLog("Avisos de chamada do banco indisponíveis; as chamadas são lidas a cada segundo, "
+                          "com nova tentativa em segundo plano: "
+                          + p_Motivo);
         FFalhaAnunciada = true;
     }
 
@@ -272,9 +292,11 @@ private:
         }
         FEventos = nullptr;
         FConexao.Close();
-        std::lock_guard trava(FEstado->Trava);
-        FEstado->Entregue = false;
-        FEstado->Bloco.clear();
+        // Detached: the library calls none of them any more.
+        for (TRetorno* retorno : FRetornos)
+            retorno->release();
+        FRetornos.clear();
+        FRetorno = nullptr;
     }
 
     bool Parado()
@@ -291,9 +313,13 @@ private:
     }
 
     std::shared_ptr<TEstado> FEstado;
-    TRetorno* FRetorno;
     TSQLConnection& FConexao;
     IEvents* FEventos = nullptr;
+    TRetorno* FRetorno = nullptr; // the current registration's
+    // Every callback handed to the library on this attachment, the current
+    // one too: kept until the detach, as a released registration may still
+    // answer.
+    std::vector<TRetorno*> FRetornos;
     std::optional<quint32> FContagem; // of the last delivery; none before the initial one
     bool FRegistradoAntes = false;
     bool FFalhaAnunciada = false; // the current outage is in the log
@@ -317,44 +343,21 @@ void TEventosChamada::Inicia()
 {
     if (FThread.joinable())
         return;
-    {
-        std::lock_guard trava(FEstado->Trava);
-        FEstado->Parar = false;
-        FEstado->Terminou = false;
-    }
-    FThread = std::thread([estado = FEstado] {
-        try {
-            TOuvinte(estado).Executa();
-        } catch (const std::exception& e) {
-            RegistraNoLog(QString("Avisos de chamada do banco encerrados: ") + e.what());
-        }
-        std::lock_guard trava(estado->Trava);
-        estado->Terminou = true;
-        estado->Sinal.notify_all();
-    });
+    FThread = IniciaFio(FEstado, [estado = FEstado] { TOuvinte(estado).Executa(); },
+                        "Avisos de chamada do banco encerrados: ");
 }
 
 void TEventosChamada::Para()
 {
-    {
-        std::lock_guard trava(FEstado->Trava);
-        FEstado->Parar = true;
-    }
-    FEstado->Sinal.notify_all();
-    if (!FThread.joinable())
-        return;
-    if (FThread.get_id() == std::this_thread::get_id()) {
+    if (FThread.joinable() && FThread.get_id() == std::this_thread::get_id()) {
+        {
+            std::lock_guard trava(FEstado->Trava);
+            FEstado->Parar = true;
+        }
         FThread.detach(); // asked from the callback: the thread ends by itself
         return;
     }
-    bool terminou;
-    {
-        std::unique_lock trava(FEstado->Trava);
-        terminou = FEstado->Sinal.wait_for(trava, EsperaPeloFim, [this] { return FEstado->Terminou; });
-    }
-    if (!terminou)
-        FEstado->Conexao.Interrompe(); // a server that stopped answering holds the thread
-    FThread.join();
+    EncerraFio(FThread, *FEstado, EsperaPeloFim);
 }
 
 bool TEventosChamada::Registrado() const
@@ -370,4 +373,14 @@ quint64 TEventosChamada::Postagens() const
 bool TEventosChamada::GatilhoAtivo() const
 {
     return FEstado->GatilhoAtivo;
+}
+
+quint64 TEventosChamada::Despertares() const
+{
+    return FEstado->Despertares;
+}
+
+quint64 TEventosChamada::Registros() const
+{
+    return FEstado->Registros;
 }

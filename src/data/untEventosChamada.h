@@ -58,6 +58,11 @@ public:
     // Whether the database has the trigger that posts the event, active: read
     // on each attachment, before Registrado turns true.
     bool GatilhoAtivo() const;
+    // For checking that the listener sleeps between postings: the callbacks
+    // of its current registration it has woken for, and the registrations
+    // it has made, since Inicia.
+    quint64 Despertares() const;
+    quint64 Registros() const;
 
 private:
     struct TEstado;  // shared with the thread and the engine's callback

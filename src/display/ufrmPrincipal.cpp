@@ -2,11 +2,13 @@
 
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
+#include "MarcaPassos.h"
 #include "untAtualizacao.h"
 #include "untLayoutPainel.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
+#include "data/untSinalPainel.h"
 #include "data/untFirebird.h"
 #include "data/untInfoConexao.h"
 #include "data/untPrazoComandos.h"
@@ -178,6 +180,9 @@ TFrmPrincipal::~TFrmPrincipal()
 {
     // The engine (a child) goes with the window and waits for nothing.
     ParaPoller();
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Encerrando);
+    FSinal.reset(); // its last state is written, briefly waited for
     delete FrmConfigMonitor;
 }
 
@@ -388,6 +393,8 @@ void TFrmPrincipal::IniciaPoller()
         return;
     FExibicao->DefineConfiguracao(PausaPorSenha(), FConfiguracao.RepetirSom);
     FExibicao->Inicia();
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Exibindo);
 }
 
 void TFrmPrincipal::ParaPoller()
@@ -411,12 +418,20 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     Soa(p_Passo);
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
+    MarcaPasso(p_Passo.Senha);
     // Each ticket shown that differs from the one before it, once, in the log
     // (the blank step between cycles does not count), for whoever checks the
     // screen from the log.
     if (const QString chamada = p_Passo.Senha + p_Passo.Local.value_or(" ") + " " + p_Passo.NumeroMesa;
-        !p_Passo.Senha.isEmpty() && chamada != std::exchange(FUltimaChamadaExibida, chamada))
+        !p_Passo.Senha.isEmpty() && chamada != std::exchange(FUltimaChamadaExibida, chamada)) {
         GravaLog("Chamada exibida: " + chamada, TInfoConexao::GetInstance().LogAtivo);
+        if (FSinal)
+            FSinal->ChamadaExibida(chamada);
+    }
+    // A step on screen: showing calls again after a failed poller or a day
+    // end that did not happen (the same state again writes nothing).
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Exibindo);
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
                                   {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
                                   {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};
@@ -439,6 +454,8 @@ void TFrmPrincipal::Soa(const TPassoExibicao& p_Passo)
 
 void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
 {
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Reconectando);
     GravaLog("Exibição das senhas interrompida: " + p_Mensagem, "S");
     ExibeMensagem(0, p_Mensagem, TIconeMensagem::Aviso | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
                   QStringList(), TBotaoPadrao::Primeiro, true);
@@ -485,7 +502,12 @@ void TFrmPrincipal::LeDadosDaPartida()
     if (!FDataServidor)
         throw Exception("A data do servidor não foi obtida.");
 
+    // Beats from here on, so that an update or a failed start shows too.
+    FSinal = std::make_unique<TSinalPainel>(DMServer->SQLConnectionServer.Params,
+                                            IdentidadeDestePainel(screen()->size()), TTemposSinalPainel::DoAmbiente());
+    FSinal->Inicia();
     if (AtualizaSeHouverNovaVersao(*DMClient)) {
+        FSinal->DefineEstado(TEstadoPainel::Atualizando);
         // The update's script replaces the program once this copy has ended.
         gv_AtivaForm = false;
         gv_FinalizarSistema = true;
@@ -738,6 +760,8 @@ void TFrmPrincipal::FalhaNoFimDoDia(const QString& p_Motivo)
 
 void TFrmPrincipal::ParaExibicao()
 {
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Encerrando);
     // The engine stops its poller and closes the query itself, never in the
     // middle of one of its steps.
     ParaPoller();
@@ -745,6 +769,8 @@ void TFrmPrincipal::ParaExibicao()
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
 {
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Encerrando);
     ParaPoller();
     p_Evento->accept();
 }

@@ -23,6 +23,7 @@ class QTimer;
 class TALScrollingText;
 class TDMClient;
 class TDMServer;
+class TSinalPainel;
 class TFrmConfigMonitor;
 class TLabel;
 class TLayoutPainel;
@@ -219,6 +220,8 @@ private:
     TFrmConfigMonitor* FrmConfigMonitor = nullptr;
     // The poller, its connection, the call events and the speech (a child).
     TExibicaoSenhas* FExibicao = nullptr;
+    // The screen's heartbeat row, from the first show on.
+    std::unique_ptr<TSinalPainel> FSinal;
     // The last call written to the log as shown ("Chamada exibida: ...").
     QString FUltimaChamadaExibida;
     // A day's end under way: what, and when it is tried (again).

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -263,23 +264,97 @@ TEST_F(EventosChamada, ParaSemEsperarAPausaEntreTentativas)
 // The same through the private server (a suite of its own: it needs the server).
 class EventosChamadaServidor : public EventosChamada
 {
+protected:
+    // A database on the server with one waiting ticket, and a connection of
+    // the test's own to it; false when the server was not started.
+    bool PreparaServidor()
+    {
+        if (!BancoTeste::ServidorDisponivel())
+            return false;
+        // Through the server: a bare path would be opened by the embedded engine.
+        BancoServidor = BancoTeste::Servidor() + ":" + BancoTeste::CriaBancoServidor("eventos.fdb");
+        Servidor = std::make_unique<BancoTeste::TConexao>(BancoServidor, BancoTeste::SenhaServidor());
+        Servidor->Executa(BancoTeste::InsereSenha(1, "F", 1, 1, "A", ""));
+        return true;
+    }
+
+    // The program connection's parameters, on the server's database.
+    QStringList ParametrosServidor() const
+    {
+        QStringList parametros = DMServer->SQLConnectionServer.Params;
+        parametros.replaceInStrings(QRegularExpression("^Database=.*"), "Database=" + BancoServidor);
+        parametros.replaceInStrings(QRegularExpression("^Password=.*"), "Password=" + BancoTeste::SenhaServidor());
+        return parametros;
+    }
+
+    QString BancoServidor;
+    std::unique_ptr<BancoTeste::TConexao> Servidor;
 };
 
 TEST_F(EventosChamadaServidor, PeloServidorLoopback)
 {
-    if (!BancoTeste::ServidorDisponivel())
+    if (!PreparaServidor())
         GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
-    const QString banco = BancoTeste::CriaBancoServidor("eventos.fdb");
-    BancoTeste::TConexao servidor(banco, BancoTeste::SenhaServidor());
-    servidor.Executa(BancoTeste::InsereSenha(1, "F", 1, 1, "A", ""));
-    QStringList parametros = DMServer->SQLConnectionServer.Params;
-    parametros.replaceInStrings(QRegularExpression("^Database=.*"), "Database=" + banco);
-    parametros.replaceInStrings(QRegularExpression("^Password=.*"), "Password=" + BancoTeste::SenhaServidor());
-    TEventosChamada eventos(parametros, [this] { ++Avisos; });
+    TEventosChamada eventos(ParametrosServidor(), [this] { ++Avisos; });
     eventos.Inicia();
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventos.Registrado(); }, 20000));
-    servidor.Executa("UPDATE ATEND_SENHA SET CODATEND_TERM = 1 WHERE CODATEND_SENHA = 1");
+    Servidor->Executa("UPDATE ATEND_SENHA SET CODATEND_TERM = 1 WHERE CODATEND_SENHA = 1");
     EXPECT_TRUE(AguardaAvisos(1));
-    servidor.Executa("UPDATE ATEND_SENHA SET STATUS = 'E' WHERE CODATEND_SENHA = 1");
+    Servidor->Executa("UPDATE ATEND_SENHA SET STATUS = 'E' WHERE CODATEND_SENHA = 1");
     EXPECT_TRUE(AguardaAvisos(2));
+}
+
+// Over a server a released registration still answers its callback: the
+// listener must not take that for a posting and register again at once.
+TEST_F(EventosChamadaServidor, DormeEntreAsPostagens)
+{
+    if (!PreparaServidor())
+        GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
+    TEventosChamada eventos(ParametrosServidor(), [this] { ++Avisos; });
+    const auto contagens = [&] { return std::pair(eventos.Despertares(), eventos.Registros()); };
+    eventos.Inicia();
+    // The first registration is answered at once with the count so far, and
+    // the listener registers again for the next posting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventos.Registrado() && eventos.Registros() >= 2; }, 20000));
+    QTest::qWait(3000);
+    EXPECT_EQ(contagens(), std::pair(quint64(1), quint64(2))) << "no posting";
+
+    Servidor->Executa("UPDATE ATEND_SENHA SET CODATEND_TERM = 1 WHERE CODATEND_SENHA = 1");
+    ASSERT_TRUE(AguardaAvisos(1));
+    QTest::qWait(3000);
+    EXPECT_EQ(contagens(), std::pair(quint64(2), quint64(3))) << "one posting";
+    EXPECT_EQ(Avisos, 1);
+}
+
+// The event channel is a second connection, to the port the server names, at
+// the address the client reached it on. Through a relay that forwards the
+// main port only (a firewall that lets 3050 through and nothing else) the
+// registration cannot be made: one line in the log, tries with growing
+// pauses, and the owner's poll (Registrado false) does the work.
+TEST_F(EventosChamadaServidor, PortaDeEventosFechadaUmaLinhaNoLog)
+{
+    if (!PreparaServidor())
+        GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
+    const QHostAddress enderecoRelay("127.0.0.2");
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(enderecoRelay, 0));
+    const QString porta = QString::number(livre.serverPort());
+    livre.close();
+    QProcess relay;
+    relay.start(TAVOR_PYTHON3, {TAVOR_PROXY_TCP, porta, "127.0.0.1", BancoTeste::Servidor().section('/', 1, 1),
+                                enderecoRelay.toString()});
+    ASSERT_TRUE(relay.waitForStarted(5000) && relay.waitForReadyRead(10000));
+    QStringList parametros = ParametrosServidor();
+    parametros.replaceInStrings(QRegularExpression("^Database=[^:]*:"),
+                                "Database=" + enderecoRelay.toString() + "/" + porta + ":");
+
+    TEventosChamada eventos(parametros, [this] { ++Avisos; }, TemposCurtos);
+    eventos.Inicia();
+    QTest::qWait(3000); // several attaches, each refused its event channel
+    EXPECT_FALSE(eventos.Registrado());
+    EXPECT_EQ(eventos.Registros(), 0u);
+    EXPECT_EQ(LinhasDoLog("Avisos de chamada do banco indisponíveis"), 1) << Log().toStdString();
+    eventos.Para();
+    relay.kill();
+    relay.waitForFinished(5000);
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """A TCP relay between a program and a server, for cutting the network in tests.
 
-proxy_tcp.py LISTEN_PORT TARGET_HOST TARGET_PORT
+proxy_tcp.py LISTEN_PORT TARGET_HOST TARGET_PORT [LISTEN_HOST]
 
-Listens on 127.0.0.1:LISTEN_PORT and relays each connection to the target.
+Listens on LISTEN_HOST:LISTEN_PORT (127.0.0.1 by default) and relays each
+connection to the target. Only that port is relayed: a client that follows
+the server's word to another port of the relay's address finds nothing there.
 Killing the process cuts every connection at once; SIGSTOP freezes them.
 SIGUSR1 silences the connections open at that moment: they stay open but
 pass no more bytes either way (as behind a switch that rebooted), while new
@@ -79,9 +81,10 @@ def main():
     escuta, host, porta = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     signal.signal(signal.SIGUSR1, silencia)
     signal.signal(signal.SIGUSR2, libera)
+    endereco = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
     ouvinte = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     ouvinte.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    ouvinte.bind(("127.0.0.1", escuta))
+    ouvinte.bind((endereco, escuta))
     ouvinte.listen(16)
     print("ready", flush=True)
     while True:

@@ -2,6 +2,7 @@
 // tickets from the command line, on the database of TAVOR_CLIENTE.INI beside
 // the program.
 #include "TMesa.h"
+#include "TPaineis.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untFirebird.h"
@@ -42,8 +43,14 @@ int main(int argc, char** argv)
     QTextStream saida(stdout);
     QTextStream erros(stderr);
     const QStringList argumentos = aplicacao.arguments().mid(1);
-    if (int codigo = 0; TMesa::TrataAjuda(argumentos, saida, erros, codigo))
+    // The screens' command (TPaineis) beside the desks' ones.
+    const bool paineis = argumentos.value(0) == TPaineis::Comando;
+    if (int codigo = 0; paineis ? TPaineis::TrataAjuda(argumentos.mid(1), saida, codigo)
+                                : TMesa::TrataAjuda(argumentos, saida, erros, codigo)) {
+        if (argumentos.value(0, "--help") == "--help")
+            saida << "\n" << TPaineis::Ajuda();
         return codigo;
+    }
 
     if (const QString aviso = PreparaRaizFirebird(QCoreApplication::applicationDirPath()); !aviso.isEmpty())
         erros << "tavor_mesa: " << aviso << "\n";
@@ -64,6 +71,7 @@ int main(int argc, char** argv)
     } catch (const ESemArquivoConexao&) {
         return 1; // the reporter has said why
     }
-    const int codigo = TMesa(servidor, saida, erros).Executa(argumentos);
+    const int codigo = paineis ? TPaineis(servidor.SQLConnectionServer, saida, erros).Executa(argumentos.mid(1))
+                               : TMesa(servidor, saida, erros).Executa(argumentos);
     return codigo == 0 && relator.Relatados() > 0 ? 1 : codigo;
 }
