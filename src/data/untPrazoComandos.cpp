@@ -15,6 +15,10 @@ struct TPrazoComando::TEntrada
     Relogio::time_point Abandono;
     std::function<void(TCancelamento)> Cancela;
     std::atomic<int> Estagio{0}; // 0 watched, 1 cancelled, 2 abandoned
+    // Held while a cancel runs; the call's end takes it too, so that the call
+    // (and its connection) never goes away in the middle of a cancel.
+    std::mutex TravaCancela;
+    bool Encerrada = false; // the call has returned: nothing more to cancel
 };
 
 namespace {
@@ -33,7 +37,7 @@ public:
         return *vigia;
     }
 
-    void Registra(TPrazoComando::TEntrada* p_Entrada)
+    void Registra(const std::shared_ptr<TPrazoComando::TEntrada>& p_Entrada)
     {
         std::lock_guard trava(FTrava);
         FEntradas.push_back(p_Entrada);
@@ -44,11 +48,15 @@ public:
         FSinal.notify_one();
     }
 
-    // Waits, when the watcher is cancelling this very call, until it is done.
-    void Retira(TPrazoComando::TEntrada* p_Entrada)
+    // Waits, when a cancel of this very call is running, until it is done.
+    void Retira(const std::shared_ptr<TPrazoComando::TEntrada>& p_Entrada)
     {
-        std::lock_guard trava(FTrava);
-        FEntradas.remove(p_Entrada);
+        {
+            std::lock_guard trava(FTrava);
+            FEntradas.remove(p_Entrada);
+        }
+        std::lock_guard trava(p_Entrada->TravaCancela);
+        p_Entrada->Encerrada = true;
     }
 
 private:
@@ -62,16 +70,14 @@ private:
             }
             const auto agora = Relogio::now();
             auto proximo = Relogio::time_point::max();
-            for (TPrazoComando::TEntrada* entrada : FEntradas) {
-                // The cancel runs with the lock held, so that the call cannot
-                // end (and its connection go away) in the middle of it.
+            for (const auto& entrada : FEntradas) {
                 if (entrada->Estagio == 0 && agora >= entrada->Limite) {
                     entrada->Estagio = 1;
-                    entrada->Cancela(TCancelamento::Interrompe);
+                    CancelaAParte(entrada, TCancelamento::Interrompe);
                 }
                 if (entrada->Estagio == 1 && agora >= entrada->Abandono) {
                     entrada->Estagio = 2;
-                    entrada->Cancela(TCancelamento::Abandona);
+                    CancelaAParte(entrada, TCancelamento::Abandona);
                 }
                 if (entrada->Estagio == 0)
                     proximo = std::min(proximo, entrada->Limite);
@@ -85,16 +91,28 @@ private:
         }
     }
 
+    // A cancel goes to the server over a network that may itself be silent:
+    // it runs on a thread of its own, so that one cancel that hangs never holds
+    // up the deadlines of the other calls.
+    static void CancelaAParte(const std::shared_ptr<TPrazoComando::TEntrada>& p_Entrada, TCancelamento p_Como)
+    {
+        std::thread([p_Entrada, p_Como] {
+            std::lock_guard trava(p_Entrada->TravaCancela);
+            if (!p_Entrada->Encerrada)
+                p_Entrada->Cancela(p_Como);
+        }).detach();
+    }
+
     std::mutex FTrava;
     std::condition_variable FSinal;
-    std::list<TPrazoComando::TEntrada*> FEntradas;
+    std::list<std::shared_ptr<TPrazoComando::TEntrada>> FEntradas;
     bool FIniciada = false;
 };
 
 } // namespace
 
 TPrazoComando::TPrazoComando(std::chrono::milliseconds p_Prazo, std::function<void(TCancelamento)> p_Cancela)
-    : FEntrada(new TEntrada)
+    : FEntrada(std::make_shared<TEntrada>())
 {
     const auto agora = Relogio::now();
     FEntrada->Limite = agora + p_Prazo;
@@ -106,7 +124,6 @@ TPrazoComando::TPrazoComando(std::chrono::milliseconds p_Prazo, std::function<vo
 TPrazoComando::~TPrazoComando()
 {
     TVigia::Instancia().Retira(FEntrada);
-    delete FEntrada;
 }
 
 bool TPrazoComando::Expirou() const

@@ -5,6 +5,8 @@
 // its connection's lock, so nothing that needs that lock can free it.
 #pragma once
 
+#include <memory>
+
 #include <chrono>
 #include <functional>
 
@@ -15,7 +17,7 @@ enum class TCancelamento {
 };
 
 // One call under watch, from construction to destruction (on the calling
-// thread). p_Cancela runs on the watcher's thread, at most once per stage,
+// thread). p_Cancela runs on a thread the watcher starts, at most once per stage,
 // never after the destructor has returned.
 class TPrazoComando
 {
@@ -39,5 +41,5 @@ public:
     struct TEntrada; // the watcher's record of this call
 
 private:
-    TEntrada* FEntrada;
+    std::shared_ptr<TEntrada> FEntrada;
 };

@@ -134,6 +134,11 @@ QStringList TErros_E_Excecoes::LinhasScriptReinicio(qint64 p_IdProcesso, const Q
 
 void TErros_E_Excecoes::ForcaReiniciarSistema()
 {
+    FinalizaProcesso(IniciaReinicio());
+}
+
+QString TErros_E_Excecoes::IniciaReinicio()
+{
     TSistema& sistema = TSistema::Instancia();
     const QString executavel = sistema.CaminhoExecutavel();
     const QString pastaPrograma = QFileInfo(executavel).absolutePath();
@@ -150,5 +155,5 @@ void TErros_E_Excecoes::ForcaReiniciarSistema()
     }
     if (!IniciaScriptPrivado(script, pastaPrograma))
         throw Exception("Não foi possível iniciar o script de reinício " + script);
-    FinalizaProcesso(executavel);
+    return executavel;
 }

@@ -40,6 +40,9 @@ public:
     // waits 10 s, then for this copy's end) and ends this process. Throws when
     // the script cannot be written or started.
     static void ForcaReiniciarSistema();
+    // The first half of it: writes and starts the restart script (an error
+    // when that fails) and gives back the program to end; nothing has ended yet.
+    static QString IniciaReinicio();
 
     static TCasoExcecao Classifica(const std::exception& p_E);
     // The lines of the restart script for this process.

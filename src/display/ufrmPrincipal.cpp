@@ -713,17 +713,23 @@ void TFrmPrincipal::EncerraODia(TFimDoDia p_Como)
         connect(FVigiaFimDoDia, &QTimer::timeout, this, &TFrmPrincipal::VerificaFimDoDia);
     }
     FVigiaFimDoDia->start();
+    QString programa; // to end once its restart is under way
     try {
         if (p_Como == TFimDoDia::Desligamento) {
             if (!TSistema::Instancia().IniciaDestacado("/bin/sh", {"-c", ComandoDesligar}, "/"))
                 throw Exception("O comando de desligamento não foi iniciado: " + ComandoDesligar);
         } else {
-            gvo_Excecoes.ForcaReiniciarSistema();
+            programa = gvo_Excecoes.IniciaReinicio();
         }
         FFimDoDia->Iniciada = true;
     } catch (const std::exception& e) {
         FalhaNoFimDoDia(Mensagem(e));
+        return;
     }
+    // Ending this process is not a step that can fail: it stays out of the
+    // failures caught above.
+    if (p_Como == TFimDoDia::Reinicio)
+        FinalizaProcesso(programa);
 }
 
 void TFrmPrincipal::VerificaFimDoDia()

@@ -19,6 +19,10 @@ struct TEncerramentoTeste : std::runtime_error
     int Codigo;
 };
 
+// How many times the program ended its process from inside the event loop
+// (counted by the test programs' application).
+extern std::atomic<int> EncerramentosNoLaco;
+
 // Both seams in one: the operating system's services and the desktop's. While
 // it lives it is the desktop's services; install it as TSistema with
 // TSistema::Substitui (TSistemaInstalado does).

@@ -5,6 +5,32 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "comum/SistemaTeste.h"
+
+std::atomic<int> EncerramentosNoLaco{0};
+
+namespace {
+
+// Where the program would end its process from inside the event loop (a timer
+// that restarts it), the tests' stand-in throws; it ends here, as the process
+// would, instead of unwinding through the event loop.
+class TAplicacaoTeste : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* p_Receptor, QEvent* p_Evento) override
+    {
+        try {
+            return QApplication::notify(p_Receptor, p_Evento);
+        } catch (const TEncerramentoTeste&) {
+            ++EncerramentosNoLaco;
+            return true;
+        }
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -25,7 +51,7 @@ int main(int argc, char** argv)
     QTemporaryDir execucao;
     QFile::setPermissions(execucao.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao.path()));
-    QApplication aplicacao(argc, argv);
+    TAplicacaoTeste aplicacao(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

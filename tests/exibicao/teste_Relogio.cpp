@@ -71,7 +71,10 @@ TEST_F(Relogio, JanelaDeReinicioAntesDaMeiaNoite)
                           {QTime(23, 59, 56), true}};
     for (const Caso& c : casos) {
         Em(c.hora);
-        Janela->Timer1Timer();
+        if (c.reinicia)
+            EXPECT_THROW(Janela->Timer1Timer(), TEncerramentoTeste) << "the process ends for its new copy";
+        else
+            Janela->Timer1Timer();
         EXPECT_EQ(Reinicios(), c.reinicia ? 1 : 0) << c.hora.toString().toStdString();
         EXPECT_EQ(Relogio1()->isActive(), !c.reinicia);
         EXPECT_EQ(Janela->ExibicaoParada(), c.reinicia);
@@ -80,9 +83,11 @@ TEST_F(Relogio, JanelaDeReinicioAntesDaMeiaNoite)
 
 TEST_F(Relogio, UmSoReinicioComOTimerDeVerdade)
 {
+    const int encerramentos = EncerramentosNoLaco;
     Em(QTime(23, 59, 57));
     QTest::qWait(2500);
     EXPECT_EQ(Reinicios(), 1);
+    EXPECT_EQ(EncerramentosNoLaco - encerramentos, 1) << "the process ends once";
     EXPECT_FALSE(Relogio1()->isActive());
     EXPECT_EQ(ThChamaSenha::Ativos(), 0);
     EXPECT_FALSE(Janela->ConsultaAberta());
@@ -112,7 +117,7 @@ TEST_F(Relogio, SemHoraDeDesligarAindaReinicia)
     Janela->Timer1Timer();
     EXPECT_TRUE(Relogio1()->isActive());
     Em(QTime(23, 59, 58));
-    Janela->Timer1Timer();
+    EXPECT_THROW(Janela->Timer1Timer(), TEncerramentoTeste);
     EXPECT_EQ(Reinicios(), 1);
     EXPECT_FALSE(Relogio1()->isActive());
 }
@@ -150,7 +155,10 @@ TEST_F(Relogio, ReinicioQueFalhaETentadoDeNovoUmMinutoDepois)
     QTest::qWait(1500);
     EXPECT_EQ(Reinicios(), 0);
     // A minute after the failure, the restart is tried again and works.
+    const int encerramentos = EncerramentosNoLaco;
     Em(QTime(0, 0, 58), amanha);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Reinicios() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EncerramentosNoLaco > encerramentos; }, 3000))
+        << "and the process ends for its new copy";
     EXPECT_FALSE(Relogio1()->isActive());
 }
