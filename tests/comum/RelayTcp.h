@@ -6,6 +6,7 @@
 
 #include "BancoTeste.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -34,8 +35,15 @@ public:
         const QString host = servidor.section('/', 0, 0);
         const QString porta = servidor.section('/', 1, 1).isEmpty() ? "3050" : servidor.section('/', 1, 1);
         FProcesso.start(TAVOR_PYTHON3, {TAVOR_PROXY_TCP, QString::number(Porta), host, porta});
-        return FProcesso.waitForStarted(5000) && FProcesso.waitForReadyRead(10000)
-               && FProcesso.readAll().contains("ready");
+        FSaida.clear();
+        if (!FProcesso.waitForStarted(5000))
+            return false;
+        QElapsedTimer prazo;
+        prazo.start();
+        while (!FSaida.contains("ready") && prazo.elapsed() < 10000)
+            if (FProcesso.waitForReadyRead(100))
+                Le();
+        return FSaida.contains("ready");
     }
     void Para()
     {
@@ -55,13 +63,57 @@ public:
             ::kill(pid_t(FProcesso.processId()), SIGCONT);
         FCongelado = false;
     }
-    // The connections open now pass no more bytes, without a reset.
-    void Silencia() { ::kill(pid_t(FProcesso.processId()), SIGUSR1); }
+    // The connections open now pass no more bytes, without a reset. Returns
+    // once the relay says so.
+    bool Silencia() { return Sinaliza(SIGUSR1, "silenced"); }
+    // Only sends the signal: safe from any thread.
     void LiberaSilenciadas() { ::kill(pid_t(FProcesso.processId()), SIGUSR2); }
+    // Waits until no new connection was relayed for p_SossegoMs: the program
+    // on the other side holds every connection it means to hold.
+    bool EsperaSossego(int p_SossegoMs, int p_LimiteMs)
+    {
+        QElapsedTimer total;
+        total.start();
+        QElapsedTimer sossego;
+        sossego.start();
+        Le();
+        while (total.elapsed() < p_LimiteMs) {
+            if (FProcesso.waitForReadyRead(50) && Le().contains("open "))
+                sossego.restart();
+            else if (sossego.elapsed() >= p_SossegoMs)
+                return true;
+        }
+        return false;
+    }
 
     quint16 Porta = 0;
 
 private:
+    QByteArray Le()
+    {
+        const QByteArray lido = FProcesso.readAllStandardOutput();
+        FSaida += lido;
+        return lido;
+    }
+    bool Sinaliza(int p_Sinal, const QByteArray& p_Resposta)
+    {
+        if (FProcesso.state() == QProcess::NotRunning)
+            return false;
+        Le();
+        const qsizetype antes = FSaida.count(p_Resposta);
+        ::kill(pid_t(FProcesso.processId()), p_Sinal);
+        QElapsedTimer prazo;
+        prazo.start();
+        while (prazo.elapsed() < 5000) {
+            if (FSaida.count(p_Resposta) > antes)
+                return true;
+            FProcesso.waitForReadyRead(50);
+            Le();
+        }
+        return false;
+    }
+
     QProcess FProcesso;
+    QByteArray FSaida; // everything the relay said
     bool FCongelado = false;
 };

@@ -139,7 +139,7 @@ TEST(PrazoComandosServidor, RedeSilenciosaViraConexaoPerdida)
     ASSERT_EQ(conexao.Consulta(consulta).Linhas.size(), 1u);
 
     // The open connection hears nothing any more; no reset comes.
-    relay.Silencia();
+    ASSERT_TRUE(relay.Silencia());
     TDesfecho desfecho;
     {
         TDesfazDepois desfaz(20000, [&] { relay.LiberaSilenciadas(); });

@@ -10,7 +10,8 @@ Killing the process cuts every connection at once; SIGSTOP freezes them.
 SIGUSR1 silences the connections open at that moment: they stay open but
 pass no more bytes either way (as behind a switch that rebooted), while new
 connections are relayed as before; SIGUSR2 lets the silenced ones talk again.
-Prints "ready" on standard output once it listens.
+Prints "ready" on standard output once it listens, "open N" for each
+connection it relays and "silenced N" / "released" once a signal took effect.
 """
 import signal
 import socket
@@ -22,16 +23,19 @@ abertas = set()        # ids of the connections being relayed
 silenciadas = set()    # ids of those that pass nothing
 trava = threading.Lock()
 proximo_id = 0
+SINAIS = {signal.SIGUSR1, signal.SIGUSR2}
 
 
 def silencia(_sinal, _quadro):
     with trava:
         silenciadas.update(abertas)
+        print("silenced", len(abertas), flush=True)
 
 
 def libera(_sinal, _quadro):
     with trava:
         silenciadas.clear()
+        print("released", flush=True)
 
 
 def silenciada(ident):
@@ -69,12 +73,22 @@ def atende(cliente, host, porta):
     except OSError:
         cliente.close()
         return
-    with trava:
-        proximo_id += 1
-        ident = proximo_id
-        abertas.add(ident)
-    threading.Thread(target=relay, args=(ident, cliente, servidor), daemon=True).start()
-    threading.Thread(target=relay, args=(ident, servidor, cliente), daemon=True).start()
+    # SIGUSR1/2 wait until the connection is counted and its threads run:
+    # the handlers (which print too) never cut into this, and the relay
+    # threads are born with them blocked, so the kernel hands them to the
+    # main thread. Only it runs Python's handlers: a signal taken by a relay
+    # thread would wait for the next accept() to be seen.
+    signal.pthread_sigmask(signal.SIG_BLOCK, SINAIS)
+    try:
+        with trava:
+            proximo_id += 1
+            ident = proximo_id
+            abertas.add(ident)
+        print("open", ident, flush=True)
+        threading.Thread(target=relay, args=(ident, cliente, servidor), daemon=True).start()
+        threading.Thread(target=relay, args=(ident, servidor, cliente), daemon=True).start()
+    finally:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, SINAIS)
 
 
 def main():

@@ -272,7 +272,8 @@ TEST_F(JanelaPrincipal, FecharParaOPoller)
     AbreJanela();
     Janela->close();
     EXPECT_TRUE(Janela->ExibicaoParada());
-    EXPECT_EQ(ThChamaSenha::Ativos(), 0); // the close waited for it
+    // The close asks the poller to stop and waits for nothing: it ends by itself.
+    EXPECT_TRUE(QTest::qWaitFor([] { return ThChamaSenha::Ativos() == 0; }, 3000));
 }
 
 TEST_F(JanelaPrincipal, MaximizarReescalaProporcionalmente)

@@ -152,10 +152,13 @@ const TFalha Falhas[] = {
      },
      [](TCenario& c) { ASSERT_TRUE(c.Relay->Inicia()); }},
     // The open connections go quiet (no reset) while new ones get through:
-    // the next call is shown through a new connection.
+    // the next call is shown through a new connection. Once the display
+    // holds all of its connections: the engine's, the listener's and the
+    // heartbeat's open after the window's first query.
     {"rede silenciosa em execução", true, {},
      [](TCenario& c) {
-         c.Relay->Silencia();
+         ASSERT_TRUE(c.Relay->EsperaSossego(3000, 30000));
+         ASSERT_TRUE(c.Relay->Silencia());
          EXPECT_TRUE(c.Exibicao.Espera("Sem resposta do banco de dados", 30000)) << c.Exibicao.Log().toStdString();
      },
      [](TCenario&) {}},

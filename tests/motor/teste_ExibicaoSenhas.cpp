@@ -78,7 +78,7 @@ TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
     ASSERT_TRUE(QTest::qWaitFor([&] { return senhas.contains("A-1"); }, 15000));
 
     TPulso pulso;
-    relay.Silencia();
+    ASSERT_TRUE(relay.Silencia());
     QTest::qWait(400); // the poller's next query now waits for an answer
     QSignalSpy parou(&motor, &TExibicaoSenhas::Parou);
     QElapsedTimer relogio;
