@@ -26,9 +26,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core, qt6-wayland,
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-liberation, fonts-dejavu-core, fonts-crosextra-caladea, xinit, unclutter-xfixes | unclutter")
 
-configure_file(${CMAKE_SOURCE_DIR}/instalacao/debian/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/instalacao/debian/postrm.in ${CMAKE_BINARY_DIR}/debian/postrm @ONLY)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/debian/postinst;${CMAKE_BINARY_DIR}/debian/postrm")
+# The engine's files come from those packages: the program's Firebird root
+# links to them, and the postinst copies the character-set module, again
+# whenever Firebird's intl folder changes (the trigger).
+set(TAVOR_PASTA_PROGRAMA_PACOTE "${CPACK_PACKAGING_INSTALL_PREFIX}/${TAVOR_INSTALA_PROGRAMA}")
+foreach(script postinst prerm postrm triggers)
+  configure_file(${CMAKE_SOURCE_DIR}/instalacao/debian/${script}.in ${CMAKE_BINARY_DIR}/debian/${script} @ONLY)
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/debian/${script}")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 # The package's install names its data folder.

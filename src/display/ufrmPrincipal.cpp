@@ -523,10 +523,18 @@ void TFrmPrincipal::LeDadosDaPartida()
     PnlNomeRozerero->SetCaption(TInfoEmpresa::GetInstance().Nome);
 
     LeConfiguracao();
+    AvisaSeNaoHaSaidaDeSom();
     AplicaConfigFala(LeConfigFala());
     ALScrollingText1->SetText(FrmConfigMonitor->MensagemRodape());
     ALScrollingText1->SetSpeed(FrmConfigMonitor->VelocidadeMSGRodape());
     ALScrollingText1->SetPixelJump(FrmConfigMonitor->IncVelocidadeMSGRodape());
+}
+
+void TFrmPrincipal::AvisaSeNaoHaSaidaDeSom()
+{
+    // Nothing else changes: the calls are shown all the same.
+    if (!TInterfaceGrafica::Instancia().HaSaidaDeSom())
+        GravaLog("Nenhum dispositivo de saída de som: as chamadas serão exibidas sem o aviso sonoro.", "S");
 }
 
 void TFrmPrincipal::LeConfiguracao()

@@ -133,6 +133,8 @@ private:
     void GuardaDesenho();
     void Maximiza();
     void LeConfiguracao();
+    // One line in the log when no sound would be heard.
+    void AvisaSeNaoHaSaidaDeSom();
     void IniciaPoller();
     // Asks the poller to stop; never waits for it.
     void ParaPoller();

@@ -1,12 +1,14 @@
 #include "InterfaceGrafica.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QBuffer>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -48,6 +50,11 @@ void TInterfaceGrafica::TocaSom(const QString& p_Arquivo)
     if (efeito->source() != fonte)
         efeito->setSource(fonte);
     efeito->play();
+}
+
+bool TInterfaceGrafica::HaSaidaDeSom()
+{
+    return !QMediaDevices::defaultAudioOutput().isNull();
 }
 
 void TInterfaceGrafica::MoveCursor(const QPoint& p_Ponto)

@@ -24,6 +24,8 @@ public:
 
     // Starts the file playing and returns at once; a missing file beeps.
     virtual void TocaSom(const QString& p_Arquivo);
+    // Whether there is an output device the sound would be heard on.
+    virtual bool HaSaidaDeSom();
     virtual void MoveCursor(const QPoint& p_Ponto);
     // A plain system message box with the information icon.
     virtual void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo);

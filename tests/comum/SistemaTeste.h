@@ -39,6 +39,7 @@ public:
     bool EsperaSinal(std::condition_variable& p_Sinal, std::unique_lock<std::mutex>& p_Trava, int p_Milissegundos,
                      const std::function<bool()>& p_Pronto) override;
     void TocaSom(const QString& p_Arquivo) override;
+    bool HaSaidaDeSom() override { return SaidaDeSom; }
     void MoveCursor(const QPoint& p_Ponto) override;
     bool IniciaDestacado(const QString& p_Programa, const QStringList& p_Argumentos, const QString& p_Pasta) override;
     bool AjustaRelogio(const QDateTime& p_Momento) override;
@@ -59,6 +60,8 @@ public:
     // What the program sees of network time, and whether setting the clock works.
     std::atomic<bool> RelogioPelaRede{false};
     std::atomic<bool> AceitaRelogio{true};
+    // Whether the machine has a sound output device.
+    std::atomic<bool> SaidaDeSom{true};
 
     // Recorded calls (read them with the lock, or after the threads are done).
     std::mutex Trava;

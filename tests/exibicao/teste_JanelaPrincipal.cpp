@@ -103,6 +103,28 @@ TEST_F(JanelaPrincipal, HoraDeDesligarInvalidaOuZeroNaoDesliga)
     }
 }
 
+TEST_F(JanelaPrincipal, SemSaidaDeSomDizUmaVezEExibeAsChamadas)
+{
+    const QString aviso = "Nenhum dispositivo de saída de som: as chamadas serão exibidas sem o aviso sonoro.";
+    Chama(1, "F", 1, 0, 1);
+    Chama(2, "G", 2, 0, 2);
+    for (const bool saida : {false, true}) {
+        SCOPED_TRACE(saida ? "with a device" : "without a device");
+        (*Sistema)->SaidaDeSom = saida;
+        const qsizetype antes = Log().count(aviso);
+        const int sons = (*Sistema)->QuantidadeSons();
+        AbreJanela();
+        // Both calls go by, each with its chime asked for, and the window stays.
+        ASSERT_TRUE(EsperaSenha("F-1"));
+        ASSERT_TRUE(EsperaSenha("G-2"));
+        ASSERT_TRUE(EsperaSenha("F-1"));
+        EXPECT_GE((*Sistema)->QuantidadeSons(), sons + 3);
+        EXPECT_TRUE(Janela->isVisible());
+        EXPECT_EQ(Log().count(aviso), antes + (saida ? 0 : 1)) << Log().toStdString();
+        Janela.reset();
+    }
+}
+
 TEST_F(JanelaPrincipal, SemConfiguracaoUsaOsPadroes)
 {
     AbreJanela();

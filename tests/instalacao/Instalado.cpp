@@ -28,12 +28,28 @@ TSaidaProcesso Executa(const QString& p_Programa, const QStringList& p_Argumento
     return resultado;
 }
 
+TSaidaProcesso ExecutaComEntrada(const QString& p_Programa, const QStringList& p_Argumentos, const QByteArray& p_Entrada,
+                                 const QProcessEnvironment& p_Ambiente)
+{
+    QProcess processo;
+    processo.setProcessEnvironment(p_Ambiente);
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(p_Programa, p_Argumentos);
+    processo.write(p_Entrada);
+    processo.closeWriteChannel();
+    processo.waitForFinished(60000);
+    return TSaidaProcesso{processo.exitCode(), QString::fromUtf8(processo.readAll()), QString()};
+}
+
 QProcessEnvironment AmbienteLimpo()
 {
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.remove("FIREBIRD");
     ambiente.remove("TAVOR_PASTA_DADOS");
     ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    // No sound server to reach, so no sound output device, as on a mini-PC
+    // whose screen has no speakers.
+    ambiente.insert("PULSE_SERVER", "unix:/nonexistent/tavor-sem-som");
     return ambiente;
 }
 
@@ -41,17 +57,10 @@ bool CriaBancoDemo(const QString& p_Arquivo, const QString& p_PastaScripts, cons
 {
     QProcessEnvironment ambiente = AmbienteLimpo();
     ambiente.insert("FIREBIRD", p_Raiz);
-    const TSaidaProcesso criacao = [&] {
-        QProcess isql;
-        isql.setProcessEnvironment(ambiente);
-        isql.setProcessChannelMode(QProcess::MergedChannels);
-        isql.start("isql-fb", {"-q", "-ch", "UTF8"});
-        isql.write(("CREATE DATABASE '" + p_Arquivo + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n")
-                       .toUtf8());
-        isql.closeWriteChannel();
-        isql.waitForFinished(60000);
-        return TSaidaProcesso{isql.exitCode(), QString::fromUtf8(isql.readAll()), QString()};
-    }();
+    const TSaidaProcesso criacao = ExecutaComEntrada(
+        "isql-fb", {"-q", "-ch", "UTF8"},
+        ("CREATE DATABASE '" + p_Arquivo + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\n").toUtf8(),
+        ambiente);
     if (!QFile::exists(p_Arquivo)) {
         ADD_FAILURE() << "CREATE DATABASE: " << criacao.Saida.toStdString();
         return false;
@@ -140,10 +149,13 @@ void ChamaComAExibicaoNoAr(const QString& p_Exibicao, const QString& p_Mesa, con
     // The display goes on polling the called ticket, and said nothing about
     // its installation.
     QTest::qWait(1500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Log(p_PastaDados).contains("Chamada exibida: "); }, 20000));
     EXPECT_TRUE(exibicao.Iniciada());
     const QString erros = exibicao.Encerra();
     EXPECT_FALSE(erros.contains("Firebird")) << erros.toStdString();
     EXPECT_FALSE(Log(p_PastaDados).contains("ERRO")) << Log(p_PastaDados).toStdString();
+    // Without a sound device it said so once, and showed the calls all the same.
+    EXPECT_EQ(Log(p_PastaDados).count("Nenhum dispositivo de saída de som"), 1) << Log(p_PastaDados).toStdString();
     EXPECT_TRUE(QFile::exists(p_Banco));
 }
 

@@ -22,7 +22,13 @@ struct TSaidaProcesso
 TSaidaProcesso Executa(const QString& p_Programa, const QStringList& p_Argumentos,
                    const QProcessEnvironment& p_Ambiente = QProcessEnvironment(), int p_EsperaMs = 120000);
 
-// Our environment without FIREBIRD and TAVOR_PASTA_DADOS, offscreen.
+// Runs a program to its end (at most a minute) with p_Entrada on its standard
+// input; its standard output and error both in Saida.
+TSaidaProcesso ExecutaComEntrada(const QString& p_Programa, const QStringList& p_Argumentos, const QByteArray& p_Entrada,
+                                 const QProcessEnvironment& p_Ambiente);
+
+// Our environment without FIREBIRD and TAVOR_PASTA_DADOS, offscreen, with no
+// sound output device.
 QProcessEnvironment AmbienteLimpo();
 
 // Creates p_Arquivo with the scripts in p_PastaScripts (schema.sql, demo.sql),

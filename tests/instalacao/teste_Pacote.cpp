@@ -4,13 +4,17 @@
 #include "Instalado.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Instalado;
 
@@ -94,11 +98,68 @@ TEST_F(Pacote, ArquivosSobUsr)
         EXPECT_TRUE(caminhos.contains(esperado)) << esperado;
 }
 
+namespace {
+
+// The installed paths of the packages a package depends on (every
+// alternative), as this machine has them: dpkg -L of each one installed.
+QSet<QString> ArquivosDasDependencias(const QString& p_Depende)
+{
+    QSet<QString> arquivos;
+    for (const QString& item : p_Depende.split(QRegularExpression("[,|]"), Qt::SkipEmptyParts)) {
+        const QString nome = item.trimmed().section(QRegularExpression("[\\s(:]"), 0, 0);
+        const TSaidaProcesso lista = Executa("dpkg", {"-L", nome});
+        if (lista.Codigo != 0)
+            continue;
+        for (const QString& linha : lista.Saida.split('\n', Qt::SkipEmptyParts))
+            arquivos.insert(linha.trimmed());
+    }
+    return arquivos;
+}
+
+} // namespace
+
+TEST_F(Pacote, LigacoesRelativasParaOPacoteOuSuasDependencias)
+{
+    const QString raiz = Pasta->filePath("ligacoes");
+    ASSERT_EQ(Executa("dpkg-deb", {"-x", Deb, raiz}).Codigo, 0);
+    const QSet<QString> dasDependencias = ArquivosDasDependencias(Campo("Depends"));
+    ASSERT_TRUE(dasDependencias.contains("/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins"))
+        << "the declared Firebird engine is not installed on this machine";
+    int ligacoes = 0;
+    QDirIterator arvore(raiz, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+    while (arvore.hasNext()) {
+        const QFileInfo entrada(arvore.next());
+        if (!entrada.isSymLink())
+            continue;
+        ++ligacoes;
+        // Where it lies once installed, and what it names.
+        const QString caminho = entrada.filePath().mid(raiz.size());
+        // As written in the link, not as this machine resolves it.
+        const QByteArray lido = [&] {
+            QByteArray texto(4096, '\0');
+            const ssize_t n = ::readlink(QFile::encodeName(entrada.filePath()).constData(), texto.data(),
+                                         size_t(texto.size()));
+            return n < 0 ? QByteArray() : texto.left(n);
+        }();
+        const QString destino = QString::fromLocal8Bit(lido);
+        SCOPED_TRACE(caminho.toStdString() + " -> " + destino.toStdString());
+        EXPECT_FALSE(destino.startsWith('/'));
+        const QString resolvido =
+            QDir::cleanPath(destino.startsWith('/') ? destino : QFileInfo(caminho).path() + "/" + destino);
+        EXPECT_TRUE(resolvido.startsWith('/') && !resolvido.startsWith("/.."));
+        const bool noPacote = QFileInfo::exists(raiz + resolvido) || QFileInfo(raiz + resolvido).isSymLink();
+        EXPECT_TRUE(noPacote || dasDependencias.contains(resolvido))
+            << "neither in the package nor in a package it depends on";
+    }
+    EXPECT_GE(ligacoes, 3); // the commands in /usr/bin, the engine's plugins and messages
+}
+
 TEST_F(Pacote, ScriptsDoMantenedor)
 {
     const QString controle = Pasta->filePath("controle");
     ASSERT_EQ(Executa("dpkg-deb", {"-e", Deb, controle}).Codigo, 0);
-    for (const char* script : {"postinst", "postrm"}) {
+    for (const char* script : {"postinst", "prerm", "postrm"}) {
         const QFileInfo arquivo(controle + "/" + script);
         EXPECT_TRUE(arquivo.isExecutable()) << script;
         const TSaidaProcesso sintaxe = Executa("sh", {"-n", arquivo.filePath()});
@@ -117,6 +178,10 @@ TEST_F(Pacote, ScriptsDoMantenedor)
     // Only a purge deletes the office's data.
     EXPECT_TRUE(remocao.contains("if [ \"$1\" = \"purge\" ]; then\n    rm -rf \"$dados\""));
     EXPECT_EQ(remocao.count("rm "), 1);
+    // The character-set module is copied again whenever Firebird's changes.
+    QFile gatilhos(controle + "/triggers");
+    ASSERT_TRUE(gatilhos.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gatilhos.readAll(), "interest-noawait /usr/lib/x86_64-linux-gnu/firebird/3.0/intl\n");
 }
 
 TEST_F(Pacote, LintianSemErros)
@@ -149,9 +214,37 @@ TEST_F(Pacote, ProgramasRodamDaArvoreDesempacotada)
     instalacao.close();
     QDir().mkpath(dados);
 
+    // The Firebird the package depends on, where it is installed (the links
+    // are relative: they name it inside the unpacked tree), and what the
+    // postinst does when the package is configured or that Firebird changes.
+    const QString firebird = "/usr/lib/x86_64-linux-gnu/firebird";
+    ASSERT_TRUE(QDir().mkpath(raiz + "/usr/lib/x86_64-linux-gnu"));
+    ASSERT_TRUE(QFile::link(firebird, raiz + firebird));
+    const QString intl = programa + "/firebird/intl/libfbintl.so";
+    EXPECT_FALSE(QFileInfo(intl).exists() || QFileInfo(intl).isSymLink()) << "the package carries the module";
+    ASSERT_EQ(Executa("dpkg-deb", {"-e", Deb, Pasta->filePath("scripts")}).Codigo, 0);
+    QProcessEnvironment ambiente = AmbienteLimpo();
+    ambiente.insert("DPKG_ROOT", raiz);
+    const TSaidaProcesso gatilho =
+        Executa(Pasta->filePath("scripts/postinst"), {"triggered", firebird + "/3.0/intl"}, ambiente);
+    ASSERT_EQ(gatilho.Codigo, 0) << gatilho.Erros.toStdString();
+    EXPECT_TRUE(QFileInfo(intl).isFile() && !QFileInfo(intl).isSymLink());
+    EXPECT_EQ(QFileInfo(intl).size(), QFileInfo(firebird + "/3.0/intl/libfbintl.so").size());
+
+    // A character set of the module, through the package's root.
     const QString banco = Pasta->filePath("ROZERERO.FDB");
     ASSERT_TRUE(CriaBancoDemo(banco, raiz + "/usr/share/tavor/db", programa + "/firebird"));
+    QProcessEnvironment comRaiz = AmbienteLimpo();
+    comRaiz.insert("FIREBIRD", programa + "/firebird");
+    const TSaidaProcesso conversao = ExecutaComEntrada(
+        "isql-fb", {"-q", "-ch", "UTF8", "-user", "SYSDBA", banco},
+        "SELECT OCTET_LENGTH(CAST(_UTF8 'Certidão' AS VARCHAR(20) CHARACTER SET WIN1252)) FROM RDB$DATABASE;\n", comRaiz);
+    EXPECT_TRUE(conversao.Saida.contains(QRegularExpression("\\b8\\b"))) << conversao.Saida.toStdString();
     EscreveConexao(dados, banco);
     ChamaComAExibicaoNoAr(programa + "/tavor_monitor_senha", raiz + "/usr/bin/tavor_mesa", dados, banco);
     EXPECT_TRUE(QFile::exists(dados + "/senha.wav"));
+
+    // Removing the package takes the copy away with it.
+    ASSERT_EQ(Executa(Pasta->filePath("scripts/prerm"), {"remove"}, ambiente).Codigo, 0);
+    EXPECT_FALSE(QFile::exists(intl));
 }
