@@ -418,9 +418,9 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     if (p_Passo.MoveCursor)
         desktop.MoveCursor(QPoint(width(), 5));
     Soa(p_Passo);
-    // A call being made: the move to a new program file waits for quiet.
+    // A call being made, a chime: the move to a new program file waits for quiet.
     if (FVigiaPrograma && (p_Passo.TocaSom || p_Passo.NovaChamada))
-        FVigiaPrograma->ChamadaExibida(FSomMs);
+        FVigiaPrograma->ChamadaExibida(p_Passo.NovaChamada.has_value(), p_Passo.TocaSom ? FSomMs : 0);
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
     MarcaPasso(p_Passo.Senha);

@@ -72,10 +72,12 @@ void TDecisaoTroca::Observa(const TIdentidadeArquivo& p_Atual)
         FSubstituidoEm = agora;
 }
 
-void TDecisaoTroca::ChamadaExibida(int p_SomMs)
+void TDecisaoTroca::ChamadaExibida(bool p_Nova, int p_SomMs)
 {
-    FUltimaChamada = TSistema::Instancia().Monotonico();
-    FSomMs = std::max(0, p_SomMs);
+    const qint64 agora = TSistema::Instancia().Monotonico();
+    if (p_Nova)
+        FUltimaNova = agora;
+    FFimSom = std::max(FFimSom, agora + std::max(0, p_SomMs));
 }
 
 bool TDecisaoTroca::Estavel() const
@@ -101,13 +103,11 @@ TDecisaoTroca::TPasso TDecisaoTroca::Proximo(bool p_Ocupado)
         FVerificando = true;
         return TPasso::Verifica;
     }
-    if (p_Ocupado || agora < FProximaTentativa)
+    if (p_Ocupado || agora < FProximaTentativa || agora < FFimSom)
         return TPasso::Nada;
-    if (FUltimaChamada) {
-        const bool esperouDemais = agora - *FSubstituidoEm >= LimiteSossegoMs;
-        if (agora - *FUltimaChamada < std::max(esperouDemais ? 0 : SossegoMs, FSomMs))
-            return TPasso::Nada;
-    }
+    const bool esperouDemais = agora - *FSubstituidoEm >= LimiteSossegoMs;
+    if (FUltimaNova && !esperouDemais && agora - *FUltimaNova < SossegoMs)
+        return TPasso::Nada;
     FDisparado = true;
     return TPasso::Reinicia;
 }

@@ -33,11 +33,12 @@ struct TIdentidadeArquivo
 
 // When to move to the replaced file, on TSistema::Monotonico: the path must
 // hold another file than the one running, unchanged for EstabilidadeMs, able
-// to run and answering the check (Verifica, asked once per file); then no
-// call may have been shown for SossegoMs (nor its chime still playing) and
-// nothing may be busy (a voice heard or pending, the display stopped, another
-// restart under way). Once the file waited LimiteSossegoMs, the end of the
-// chime is quiet enough. Reinicia comes once.
+// to run and answering the check (Verifica, asked once per file); then no new
+// call may have been shown for SossegoMs, no chime may be playing (a new
+// call's or the rotation's) and nothing may be busy (a voice heard or
+// pending, the display stopped, another restart under way). Once the file
+// waited LimiteSossegoMs, the end of the chime is quiet enough. Reinicia
+// comes once.
 class TDecisaoTroca
 {
 public:
@@ -53,8 +54,9 @@ public:
 
     // What the path holds now.
     void Observa(const TIdentidadeArquivo& p_Atual);
-    // A call shown now, whose chime plays for p_SomMs.
-    void ChamadaExibida(int p_SomMs);
+    // A ticket shown now: a new call (p_Nova) or one of the rotation, with a
+    // chime that plays for p_SomMs (0: none).
+    void ChamadaExibida(bool p_Nova, int p_SomMs);
     TPasso Proximo(bool p_Ocupado);
     // The check of p_Arquivo answered (p_Bom) or not.
     void Verificado(const TIdentidadeArquivo& p_Arquivo, bool p_Bom);
@@ -72,8 +74,8 @@ private:
     TIdentidadeArquivo FAtual;
     qint64 FMudouEm = 0;
     std::optional<qint64> FSubstituidoEm;
-    std::optional<qint64> FUltimaChamada;
-    int FSomMs = 0;
+    std::optional<qint64> FUltimaNova;
+    qint64 FFimSom = 0;
     std::optional<TIdentidadeArquivo> FVerificado;
     std::optional<TIdentidadeArquivo> FRecusado;
     bool FVerificando = false;
@@ -102,7 +104,7 @@ public:
     // Whether a quiet moment is out of the question now.
     void DefineOcupado(std::function<bool()> p_Ocupado) { FOcupado = std::move(p_Ocupado); }
     void Inicia();
-    void ChamadaExibida(int p_SomMs) { FDecisao.ChamadaExibida(p_SomMs); }
+    void ChamadaExibida(bool p_Nova, int p_SomMs) { FDecisao.ChamadaExibida(p_Nova, p_SomMs); }
     // The restart after NovaVersaoPronta did not start: tried again later.
     void ReinicioFalhou() { FDecisao.ReinicioFalhou(); }
 

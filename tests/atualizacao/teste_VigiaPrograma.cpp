@@ -84,21 +84,24 @@ TEST_F(DecisaoTroca, MomentoDeSossego)
     {
         const char* Nome;
         int DesdeSubstituicaoMs; // from the replacement to the look
-        int DesdeChamadaMs;      // from the last call shown to the look; -1: none
-        int SomMs;
+        int DesdeChamadaMs;      // from the last ticket shown to the look; -1: none
+        bool Nova;               // that ticket was a new call
+        int SomMs;               // its chime
         bool Ocupado;
         bool Reinicia;
     };
     const TCaso casos[] = {
-        {"sem chamada", 3000, -1, 1500, false, true},
-        {"chamada há pouco", 3000, 4999, 1500, false, false},
-        {"chamada há 5 s", 3000, 5000, 1500, false, true},
-        {"campainha mais longa que o sossego", 10000, 6000, 7000, false, false},
-        {"campainha longa terminada", 10000, 7000, 7000, false, true},
-        {"voz ou outro reinício", 3000, -1, 1500, true, false},
-        {"esperou demais: basta a campainha acabar", 41000, 2000, 1500, false, true},
-        {"esperou demais, mas a campainha toca", 41000, 1000, 1500, false, false},
-        {"esperou demais, mas ocupado", 41000, -1, 1500, true, false},
+        {"sem chamada", 3000, -1, false, 0, false, true},
+        {"chamada nova há pouco", 6000, 4999, true, 1500, false, false},
+        {"chamada nova há 5 s", 6000, 5000, true, 1500, false, true},
+        {"campainha mais longa que o sossego", 10000, 6000, true, 7000, false, false},
+        {"campainha longa terminada", 10000, 7000, true, 7000, false, true},
+        {"rodízio com a campainha tocando", 3000, 1000, false, 1500, false, false},
+        {"rodízio com a campainha terminada", 3000, 1500, false, 1500, false, true},
+        {"voz ou outro reinício", 3000, -1, false, 0, true, false},
+        {"esperou demais: basta a campainha acabar", 41000, 2000, true, 1500, false, true},
+        {"esperou demais, mas a campainha toca", 41000, 1000, true, 1500, false, false},
+        {"esperou demais, mas ocupado", 41000, -1, false, 0, true, false},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -108,7 +111,7 @@ TEST_F(DecisaoTroca, MomentoDeSossego)
         const int ateChamada = c.DesdeChamadaMs < 0 ? 0 : c.DesdeSubstituicaoMs - c.DesdeChamadaMs;
         Avanca(ateChamada);
         if (c.DesdeChamadaMs >= 0)
-            decisao.ChamadaExibida(c.SomMs);
+            decisao.ChamadaExibida(c.Nova, c.SomMs);
         Avanca(c.DesdeSubstituicaoMs - ateChamada);
         ASSERT_EQ(decisao.Proximo(false), TPasso::Verifica);
         decisao.Verificado(novo, true);

@@ -21,6 +21,32 @@ namespace {
 
 constexpr int LimiteTrocaMs = 60000;
 
+qint64 Pai(qint64 p_Id)
+{
+    QFile estado("/proc/" + QString::number(p_Id) + "/stat");
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks, not a ')' at its end.
+    const QByteArray texto = estado.readAll();
+    return texto.mid(texto.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// The copies of the display among the processes running p_Executavel: not a
+// copy a display forked on its way to starting another program (its restart
+// script, its check of a new file with "--version").
+QList<qint64> Copias(const QString& p_Executavel, const QString& p_Programa)
+{
+    const QList<qint64> todos =
+        BancoTeste::ProcessosDe(p_Programa) + BancoTeste::ProcessosDe(p_Programa + " (deleted)");
+    QList<qint64> copias;
+    for (qint64 id : BancoTeste::ProcessosDe(p_Executavel)) {
+        QFile linha("/proc/" + QString::number(id) + "/cmdline");
+        if (linha.open(QIODevice::ReadOnly) && !linha.readAll().contains("--version") && !todos.contains(Pai(id)))
+            copias << id;
+    }
+    return copias;
+}
+
 class TEstacao
 {
 public:
@@ -50,10 +76,11 @@ public:
             Banco, BancoTeste::InsereSenha(p_Numero, "A", p_Numero, 0, "A", "1") + ";\nCOMMIT;\n");
         EXPECT_FALSE(saida.contains("failed")) << saida.toStdString();
     }
-    // Copies running the file at the path now, and those running a file
-    // renamed over since.
-    QList<qint64> Novas() const { return BancoTeste::ProcessosDe(Programa); }
-    QList<qint64> Antigas() const { return BancoTeste::ProcessosDe(Programa + " (deleted)"); }
+    // Copies of the display running the file at the path now, and those
+    // running a file renamed over since (the display's own check of a new
+    // file, "--version", is no copy).
+    QList<qint64> Novas() const { return Copias(Programa, Programa); }
+    QList<qint64> Antigas() const { return Copias(Programa + " (deleted)", Programa); }
 
     QTemporaryDir Pasta;
     QString Programa;
@@ -118,7 +145,7 @@ TEST(TrocaDoPrograma, ArquivoNovoRodaSozinhoSemPerderChamada)
     }
     const qint64 levou = relogio.elapsed();
     ASSERT_EQ(novas.size(), 1) << estacao.Log().toStdString();
-    EXPECT_LT(levou, LimiteTrocaMs) << "the new file runs within a minute";
+    EXPECT_LT(levou, LimiteTrocaMs) << "the new file runs within a minute\n" << estacao.Log().toStdString();
     EXPECT_NE(novas.front(), antiga);
     EXPECT_EQ(Inode("/proc/" + QString::number(novas.front()) + "/exe"), inode);
     // The new copy shows calls; the old one showed the call made after the
