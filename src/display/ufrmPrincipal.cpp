@@ -180,6 +180,8 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
 
 TFrmPrincipal::~TFrmPrincipal()
 {
+    // First: nothing of the window may be asked about a restart from now on.
+    delete std::exchange(FVigiaPrograma, nullptr);
     // The engine (a child) goes with the window and waits for nothing.
     ParaPoller();
     if (FSinal)
