@@ -109,6 +109,11 @@ void TErros_E_Excecoes::Trata(TCasoExcecao p_Caso, const QString& p_Mensagem)
         FinalizaProcesso(TSistema::Instancia().CaminhoExecutavel());
 }
 
+bool TErros_E_Excecoes::TratamentoEmCurso()
+{
+    return EmTratamento;
+}
+
 int TErros_E_Excecoes::EsperaReinicioMs()
 {
     bool ok = false;

@@ -44,6 +44,9 @@ public:
     // when that fails) and gives back the program to end; nothing has ended yet.
     static QString IniciaReinicio();
 
+    // A recognised failure is being handled (its restart is coming).
+    static bool TratamentoEmCurso();
+
     static TCasoExcecao Classifica(const std::exception& p_E);
     // The lines of the restart script for this process.
     static QStringList LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,

@@ -16,11 +16,13 @@
 #include "data/untRozerero.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
+#include "fala/untCampainha.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Sistema.h"
 #include "platform/SinaisEncerramento.h"
 #include "platform/SysUtils.h"
 #include "platform/Vcl.h"
+#include "update/untVigiaPrograma.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,6 +180,8 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
 
 TFrmPrincipal::~TFrmPrincipal()
 {
+    // First: nothing of the window may be asked about a restart from now on.
+    delete std::exchange(FVigiaPrograma, nullptr);
     // The engine (a child) goes with the window and waits for nothing.
     ParaPoller();
     if (FSinal)
@@ -416,6 +420,9 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     if (p_Passo.MoveCursor)
         desktop.MoveCursor(QPoint(width(), 5));
     Soa(p_Passo);
+    // A call being made, a chime: the move to a new program file waits for quiet.
+    if (FVigiaPrograma && (p_Passo.TocaSom || p_Passo.NovaChamada))
+        FVigiaPrograma->ChamadaExibida(p_Passo.NovaChamada.has_value(), p_Passo.TocaSom ? FSomMs : 0);
     PnlNumeroSenha->SetCaption(p_Passo.Senha);
     PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
     MarcaPasso(p_Passo.Senha);
@@ -585,6 +592,7 @@ void TFrmPrincipal::FormActivate()
             }
             FExibicao->DefineConsulta(DMServer->SQLConnectionServer.Params, FSQLConsulta);
             ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
+            VigiaPrograma();
         }
     }
     TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
@@ -770,6 +778,45 @@ void TFrmPrincipal::FalhaNoFimDoDia(const QString& p_Motivo)
     Timer1->start();
     ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
                   QStringList(), TBotaoPadrao::Primeiro, true);
+}
+
+void TFrmPrincipal::VigiaPrograma()
+{
+    if (FVigiaPrograma)
+        return;
+    TSistema& sistema = TSistema::Instancia();
+    FSomMs = EsperaCampainhaMs(PastaDoExecutavel() + "senha.wav");
+    FVigiaPrograma = new TVigiaPrograma(sistema.CaminhoExecutavel(), sistema.ArquivoEmExecucao(), this);
+    FVigiaPrograma->DefineOcupado([this] { return OcupadoParaTroca(); });
+    connect(FVigiaPrograma, &TVigiaPrograma::NovaVersaoPronta, this, &TFrmPrincipal::TrocaDePrograma);
+    connect(FVigiaPrograma, &TVigiaPrograma::ArquivoRecusado, this, [](const QString& p_Motivo) {
+        GravaLog("Programa substituído, ainda sem reinício: " + p_Motivo, "S");
+    });
+    FVigiaPrograma->Inicia();
+}
+
+bool TFrmPrincipal::OcupadoParaTroca() const
+{
+    // A voice being heard, the settings open, a day end or a failure's
+    // restart under way (which starts the new file anyway).
+    return FExibicao->FalaOcupada() || ExibicaoParada() || FFimDoDia || gv_FinalizarSistema
+           || TErros_E_Excecoes::TratamentoEmCurso();
+}
+
+void TFrmPrincipal::TrocaDePrograma(const QString& p_Versao)
+{
+    GravaLog("Programa substituído por nova versão: reiniciando (" + p_Versao + ")", "S");
+    QString programa;
+    try {
+        programa = TErros_E_Excecoes::IniciaReinicio();
+    } catch (const std::exception& e) {
+        GravaLog("Reinício para a nova versão não iniciado: " + Mensagem(e) + "; nova tentativa em 1 minuto", "S");
+        FVigiaPrograma->ReinicioFalhou();
+        return;
+    }
+    if (FSinal)
+        FSinal->DefineEstado(TEstadoPainel::Atualizando);
+    FinalizaProcesso(programa);
 }
 
 void TFrmPrincipal::ParaExibicao()

@@ -24,6 +24,7 @@ class TALScrollingText;
 class TDMClient;
 class TDMServer;
 class TSinalPainel;
+class TVigiaPrograma;
 class TFrmConfigMonitor;
 class TLabel;
 class TLayoutPainel;
@@ -152,6 +153,12 @@ private:
     void EncerraODia(TFimDoDia p_Como);
     void FalhaNoFimDoDia(const QString& p_Motivo);
     void VerificaFimDoDia();
+    // From the first activation on: a new program file renamed over this
+    // one is moved to at a quiet moment (TVigiaPrograma).
+    void VigiaPrograma();
+    // Nothing else holds the display nor is ending it now.
+    bool OcupadoParaTroca() const;
+    void TrocaDePrograma(const QString& p_Versao);
     // The settings dialog saved: what applies at once (the spoken calls'
     // FALAR_CHAMADA and VOLUME_FALA, read again with LeConfigFala) is applied
     // here; the other settings apply at the next start.
@@ -236,4 +243,8 @@ private:
     std::optional<TTentativaFimDoDia> FFimDoDia;
     // Looks at FFimDoDia every second while the clock itself may be off.
     QTimer* FVigiaFimDoDia = nullptr;
+    // The watch over the program's own file (a child), and how long the
+    // chime of a call plays.
+    TVigiaPrograma* FVigiaPrograma = nullptr;
+    int FSomMs = 0;
 };

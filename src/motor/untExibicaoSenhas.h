@@ -72,6 +72,8 @@ public:
     // on) and, before the first call, where the words are heard.
     void AplicaConfigFala(const TConfigFala& p_Config);
     const TConfigFala& ConfigFala() const { return FConfigFala; }
+    // An announcement is pending or being heard.
+    bool FalaOcupada() const { return FFala && FFala->Ocupada(); }
     void DefineSaidaFala(TFilaFala::TFabricaSaida p_Saida) { FSaidaFala = std::move(p_Saida); }
 
 signals:

@@ -97,6 +97,11 @@ QString TSistema::CaminhoExecutavel()
     return caminho;
 }
 
+QString TSistema::ArquivoEmExecucao()
+{
+    return "/proc/self/exe";
+}
+
 QDateTime TSistema::Agora()
 {
     return QDateTime::currentDateTime();

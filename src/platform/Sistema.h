@@ -35,6 +35,9 @@ public:
     virtual QString PastaExecutavel();
     // The full path of the running executable.
     virtual QString CaminhoExecutavel();
+    // A path that opens the file this process runs, even once its own path
+    // names another file (/proc/self/exe).
+    virtual QString ArquivoEmExecucao();
     virtual QDateTime Agora();
     // Milliseconds from a fixed point, never set back or forward with the
     // clock: what pauses are measured with.

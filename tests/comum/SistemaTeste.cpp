@@ -27,6 +27,24 @@ void TSistemaTeste::DefineAgora(const QDateTime& p_Agora)
     FAgoraFixo = p_Agora;
 }
 
+qint64 TSistemaTeste::Monotonico()
+{
+    std::lock_guard trava(Trava);
+    return FMonotonicoFixo ? *FMonotonicoFixo : TSistema::Monotonico();
+}
+
+void TSistemaTeste::DefineMonotonico(qint64 p_Ms)
+{
+    std::lock_guard trava(Trava);
+    FMonotonicoFixo = p_Ms;
+}
+
+void TSistemaTeste::AvancaMonotonico(qint64 p_Ms)
+{
+    std::lock_guard trava(Trava);
+    FMonotonicoFixo = FMonotonicoFixo.value_or(TSistema::Monotonico()) + p_Ms;
+}
+
 void TSistemaTeste::Dorme(int p_Milissegundos)
 {
     {

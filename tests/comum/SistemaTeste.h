@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 // Thrown where the program would end the process.
@@ -47,6 +48,10 @@ public:
     void AvisoInformacao(const QString& p_Texto, const QString& p_Titulo) override;
     void AbreEndereco(const QUrl& p_Endereco) override;
     QString CaminhoExecutavel() override { return Executavel.isEmpty() ? TSistema::CaminhoExecutavel() : Executavel; }
+    // The file at Executavel when the test set one: what its path holds at
+    // the start of a watch is what runs.
+    QString ArquivoEmExecucao() override { return Executavel.isEmpty() ? TSistema::ArquivoEmExecucao() : Executavel; }
+    qint64 Monotonico() override;
     QList<QPair<qint64, QString>> Processos() override { return ProcessosFalsos; }
     qint64 IdProcesso() override { return IdFalso; }
     void TerminaProcesso(qint64 p_Id) override;
@@ -57,6 +62,10 @@ public:
     // A fixed clock when valid (an invalid one: the real clock). Set under the
     // lock that Agora reads it with: other threads read the clock meanwhile.
     void DefineAgora(const QDateTime& p_Agora);
+    // A monotonic clock that moves only with AvancaMonotonico, once set
+    // (until then: the real one).
+    void DefineMonotonico(qint64 p_Ms);
+    void AvancaMonotonico(qint64 p_Ms);
     // What the program sees of network time, and whether setting the clock works.
     std::atomic<bool> RelogioPelaRede{false};
     std::atomic<bool> AceitaRelogio{true};
@@ -84,6 +93,7 @@ public:
 private:
     QString FPasta;
     QDateTime FAgoraFixo;
+    std::optional<qint64> FMonotonicoFixo;
 };
 
 // Installs a TSistemaTeste for one test and restores the real services after.

@@ -1,5 +1,7 @@
 #include "comum/AmbienteJanela.h"
 #include "comum/PastaScriptsTeste.h"
+#include "comum/TrocaArquivo.h"
+#include "update/untVigiaPrograma.h"
 
 #include <QDir>
 
@@ -28,6 +30,21 @@ protected:
         EscreveConfiguracao("HORA_ENCERRA", p_Hora);
         AbreJanela();
         ASSERT_TRUE(Janela->Configuracao().Desligar);
+    }
+    // The window again, running (for the program) a copy of the display in
+    // the test's folder, whose file the test replaces.
+    QString ReabreComPrograma()
+    {
+        Janela.reset();
+        const QString programa = BancoTeste::InstalaPrograma(Pasta.path(), "tavor_monitor_senha");
+        (*Sistema)->Executavel = programa;
+        AbreJanela();
+        return programa;
+    }
+    QString LogDoDia(const QDate& p_Dia) const
+    {
+        QFile log(Pasta.filePath("LOG/Log_" + p_Dia.toString("ddMMyyyy") + ".txt"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
     }
     int Reinicios() const
     {
@@ -161,4 +178,37 @@ TEST_F(Relogio, ReinicioQueFalhaETentadoDeNovoUmMinutoDepois)
     EXPECT_TRUE(QTest::qWaitFor([&] { return EncerramentosNoLaco > encerramentos; }, 3000))
         << "and the process ends for its new copy";
     EXPECT_FALSE(Relogio1()->isActive());
+}
+
+TEST_F(Relogio, ProgramaSubstituidoReiniciaNumMomentoDeSossego)
+{
+    const QString programa = ReabreComPrograma();
+    const QDate dia(2026, 12, 12);
+    Em(QTime(10, 0), dia);
+    const int encerramentos = EncerramentosNoLaco;
+    ASSERT_TRUE(RenomeiaPorCima(programa, ConteudoDe(programa)));
+    Chama(1, "A", 1, 0, 1);
+    ASSERT_TRUE(EsperaSenha("A-1"));
+    QElapsedTimer desdeAChamada;
+    desdeAChamada.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Reinicios() == 1; }, 20000)) << LogDoDia(dia).toStdString();
+    EXPECT_GE(desdeAChamada.elapsed(), TDecisaoTroca::SossegoMs) << "not while the call is being made";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EncerramentosNoLaco > encerramentos; }, 3000))
+        << "the process ends for its new copy";
+    EXPECT_TRUE(LogDoDia(dia).contains("Programa substituído por nova versão: reiniciando (tavor_monitor_senha "));
+    QTest::qWait(TVigiaPrograma::ProcuraMs * 3);
+    EXPECT_EQ(Reinicios(), 1) << "once";
+}
+
+TEST_F(Relogio, ProgramaSubstituidoNoFimDoDiaNaoReiniciaDeNovo)
+{
+    const QString programa = ReabreComPrograma();
+    const QDate dia(2026, 12, 12);
+    Em(QTime(23, 59, 57), dia);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Reinicios() == 1; }, 3000));
+    // The process is left running by the test: the day's end stays under way.
+    ASSERT_TRUE(RenomeiaPorCima(programa, ConteudoDe(programa)));
+    QTest::qWait(TDecisaoTroca::EstabilidadeMs + TDecisaoTroca::SossegoMs + 2 * TVigiaPrograma::ProcuraMs);
+    EXPECT_EQ(Reinicios(), 1) << "the day end's restart starts the new file itself";
+    EXPECT_FALSE(LogDoDia(dia).contains("Programa substituído por nova versão"));
 }
