@@ -18,7 +18,7 @@
 // beyond its own, and what a beat a minute from each of 30 displays costs.
 //
 // Usage: bench_paineis [--telas 1,10,30] [--chamadas 20] [--ocioso 30] [--sinais 30] [--rodadas 5]
-//                      [--escrita-forcada sim|nao] [--sinais-juntos sim|nao]
+//                      [--escrita-forcada sim|nao] [--sinais-juntos sim|nao] [--partes sim|nao]
 #include "data/untSQLConnection.h"
 #include "data/untSinalPainel.h"
 #include "platform/RaizFirebird.h"
@@ -57,6 +57,7 @@ struct TOpcoes
     int SinaisRodadas = 5;
     bool EscritaForcada = true;
     bool SinaisJuntos = false;
+    bool Partes = false;
 };
 
 qint64 AgoraUs()
@@ -421,6 +422,54 @@ void MedeSinais(const TServidor& p_Servidor, const TOpcoes& p_Opcoes)
                 100.0 * mediana * Telas / 60.0);
 }
 
+// What the parts of a beat cost the server: on 30 attachments in turn, one
+// every 1/30 of 2 s (as the beats of displays started apart), an empty write
+// transaction, then the beat's procedure in one, then a plain UPDATE of the
+// row in one; each against the server alone just before.
+void MedePartes(const TServidor& p_Servidor, const TOpcoes& p_Opcoes)
+{
+    constexpr int Telas = 30;
+    const QString batida = "EXECUTE PROCEDURE SP_SINAL_PAINEL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    // The same row written by a plain UPDATE, for comparison with the procedure.
+    const QString atualiza = "UPDATE ATEND_PAINEL SET NOME_PAINEL = ?, ESTADO = ?, ULTIMO_SINAL = CURRENT_TIMESTAMP "
+                             "WHERE HOST_PAINEL = ? AND PASTA_PAINEL = ?";
+    for (const int parte : {0, 1, 2}) {
+        std::vector<std::unique_ptr<TSQLConnection>> conexoes;
+        for (int i = 0; i < Telas; ++i) {
+            conexoes.push_back(std::make_unique<TSQLConnection>());
+            conexoes.back()->Params = p_Servidor.Parametros();
+            conexoes.back()->Open();
+        }
+        std::this_thread::sleep_for(2s);
+        const double ocioso = CpuSegundos(p_Servidor.Pid);
+        std::this_thread::sleep_for(std::chrono::seconds(p_Opcoes.SinaisSegundos));
+        const double semTelas = CpuSegundos(p_Servidor.Pid) - ocioso;
+        const double antes = CpuSegundos(p_Servidor.Pid);
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(p_Opcoes.SinaisSegundos);
+        int feitas = 0;
+        for (auto proxima = std::chrono::steady_clock::now(); proxima < fim; proxima += 2000ms / Telas) {
+            std::this_thread::sleep_until(proxima);
+            const int i = feitas++ % Telas;
+            const QString nome = QString("Bancada %1").arg(i + 1);
+            TTransacaoEscrita transacao(*conexoes[size_t(i)]);
+            if (parte == 1)
+                transacao.ExecutaPreparado(batida, {"bancada", "/bancada/" + nome + "/", nome, "bancada", "0.0.0.0",
+                                                    1000, "EXIBINDO", QVariant(), QVariant(), 1920, 1080});
+            else if (parte == 2)
+                transacao.ExecutaPreparado(atualiza, {nome, "EXIBINDO", "bancada", "/bancada/" + nome + "/"});
+            transacao.Confirma();
+        }
+        const double cpu = std::max(0.0, CpuSegundos(p_Servidor.Pid) - antes - semTelas);
+        std::printf("part %s: %d in %d s, server %.3f ms CPU each beyond alone (alone %.2f s)\n",
+                    parte == 0 ? "empty write transaction"
+                    : parte == 1 ? "transaction with the beat's procedure"
+                                 : "transaction with a plain UPDATE of the row",
+                    feitas,
+                    p_Opcoes.SinaisSegundos, 1000.0 * cpu / feitas, semTelas);
+        std::fflush(stdout);
+    }
+}
+
 std::optional<TOpcoes> LeOpcoes(const QStringList& p_Argumentos)
 {
     TOpcoes opcoes;
@@ -447,6 +496,9 @@ std::optional<TOpcoes> LeOpcoes(const QStringList& p_Argumentos)
         } else if (nome == "--sinais-juntos") {
             ok = valor == "sim" || valor == "nao";
             opcoes.SinaisJuntos = valor == "sim";
+        } else if (nome == "--partes") {
+            ok = valor == "sim" || valor == "nao";
+            opcoes.Partes = valor == "sim";
         } else {
             ok = false;
         }
@@ -465,7 +517,7 @@ int main(int argc, char** argv)
     if (!opcoes) {
         std::fprintf(stderr,
                      "Usage: bench_paineis [--telas 1,10,30] [--chamadas 20] [--ocioso 30] [--sinais 30] [--rodadas 5]\n"
-                     "                     [--escrita-forcada sim|nao] [--sinais-juntos sim|nao]\n"
+                     "                     [--escrita-forcada sim|nao] [--sinais-juntos sim|nao] [--partes sim|nao]\n"
                      "  --telas     how many displays, one run each (default 1,10,30; 0: none, the heartbeat only)\n"
                      "  --chamadas  calls per run (default 20)\n"
                      "  --ocioso    seconds of idle CPU measured before and after the calls (default 30)\n"
@@ -473,7 +525,8 @@ int main(int argc, char** argv)
                      "  --rodadas   heartbeat rounds (default 5)\n"
                      "  --escrita-forcada  the database's forced writes (default sim, as a new database has them)\n"
                      "  --sinais-juntos    the 30 heartbeats all started at once, beating together (default nao:\n"
-                     "                     started 1/30 of the period apart, as displays started at their own moments)\n");
+                     "                     started 1/30 of the period apart, as displays started at their own moments)\n"
+                     "  --partes    then what an empty write transaction and one with the beat cost (default nao)\n");
         return 2;
     }
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
@@ -496,5 +549,7 @@ int main(int argc, char** argv)
     if (!opcoes->EscritaForcada)
         Executa("gfix", {"-write", "async", "-user", "SYSDBA", "-password", servidor.Senha, servidor.Local()});
     MedeSinais(servidor, *opcoes);
+    if (opcoes->Partes)
+        MedePartes(servidor, *opcoes);
     return 0;
 }
