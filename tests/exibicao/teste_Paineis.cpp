@@ -199,8 +199,19 @@ TEST_F(PaineisServidor, ReinicioPorConexaoPerdidaDeixaALinhaReconectando)
             return !novos.isEmpty() && Estado("Térreo") == "EXIBINDO";
         },
         60000);
-    for (const qint64 id : BancoTeste::ProcessosDe(tela.Executavel))
-        ::kill(pid_t(id), SIGKILL);
+    // The new copy ends in its own order, its attachments gone from the
+    // server before the next test makes its database again.
+    for (const qint64 id : BancoTeste::ProcessosDe(tela.Executavel)) {
+        ::kill(pid_t(id), SIGTERM);
+        if (!QTest::qWaitFor([&] { return ::kill(pid_t(id), 0) != 0; }, 20000))
+            ::kill(pid_t(id), SIGKILL);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Conexao->Consulta(QString("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(id))
+                           .Linhas.at(0).at(0).toLongLong() == 0;
+            },
+            20000));
+    }
 
     ASSERT_TRUE(terminou);
     EXPECT_EQ(tela.Processo.exitCode(), 0);
