@@ -13,11 +13,12 @@
 // displays and calls, the calls a display never showed, the idle displays' CPU
 // before and after the calls, the server's CPU (with no display, idle with
 // the displays, while calling) and the attachments per display. Then the
-// heartbeat's cost on the server: 30 heartbeats beating every 2 s, the
-// server's CPU per beat, and what a beat a minute from each of 30 displays
-// costs.
+// heartbeat's cost on the server, in rounds: the server alone, then 30
+// heartbeats beating every 2 s, started apart; the server's CPU per beat
+// beyond its own, and what a beat a minute from each of 30 displays costs.
 //
-// Usage: bench_paineis [--telas 1,10,30] [--chamadas 20] [--ocioso 30] [--sinais 20]
+// Usage: bench_paineis [--telas 1,10,30] [--chamadas 20] [--ocioso 30] [--sinais 30] [--rodadas 5]
+//                      [--escrita-forcada sim|nao] [--sinais-juntos sim|nao] [--partes sim|nao]
 #include "data/untSQLConnection.h"
 #include "data/untSinalPainel.h"
 #include "platform/RaizFirebird.h"
@@ -52,7 +53,11 @@ struct TOpcoes
     std::vector<int> Telas{1, 10, 30};
     int Chamadas = 20;
     int OciosoSegundos = 30;
-    int SinaisSegundos = 20;
+    int SinaisSegundos = 30;
+    int SinaisRodadas = 5;
+    bool EscritaForcada = true;
+    bool SinaisJuntos = false;
+    bool Partes = false;
 };
 
 qint64 AgoraUs()
@@ -348,40 +353,121 @@ void MedeTelas(const TServidor& p_Servidor, TSQLConnection& p_Mesa, const TOpcoe
 
 // The heartbeats of 30 screens, each beating every 2 s (thirty times their
 // real rate, so that the cost stands out of the server's own): the server's
-// CPU per beat, and what 30 screens beating once a minute cost it.
-void MedeSinais(const TServidor& p_Servidor, const TOpcoes& p_Opcoes, double p_ServidorSemTelas)
+// CPU per beat, and what 30 screens beating once a minute cost it. Each round
+// measures the server alone just before its beats, over as long a time, and
+// takes that off: a server that still cleans up after the displays' runs
+// (or one that idles more or less than at its start) does not count as beats.
+void MedeSinais(const TServidor& p_Servidor, const TOpcoes& p_Opcoes)
 {
     constexpr int Telas = 30;
-    std::vector<std::unique_ptr<TSinalPainel>> sinais;
-    for (int i = 0; i < Telas; ++i) {
-        const QString nome = QString("Bancada %1").arg(i + 1);
-        sinais.push_back(std::make_unique<TSinalPainel>(
-            p_Servidor.Parametros(),
-            TIdentidadePainel{nome, "bancada", "/bancada/" + nome + "/", "00-00-00-00-00-00 : bancada", "0.0.0.0",
-                              QSize(1920, 1080)},
-            TTemposSinalPainel{2s, 5s}));
-        sinais.back()->Inicia();
+    {
+        TSQLConnection conexao;
+        conexao.Params = p_Servidor.Parametros();
+        std::printf("heartbeat: forced writes %s\n",
+                    Conta(conexao, "SELECT MON$FORCED_WRITES FROM MON$DATABASE") ? "on" : "off");
     }
-    std::this_thread::sleep_for(3s); // every screen has its row
-    quint64 antesSinais = 0;
-    for (const auto& sinal : sinais)
-        antesSinais += sinal->Sinais();
-    const double antes = CpuSegundos(p_Servidor.Pid);
-    QElapsedTimer tempo;
-    tempo.start();
-    std::this_thread::sleep_for(std::chrono::seconds(p_Opcoes.SinaisSegundos));
-    const double segundos = double(tempo.elapsed()) / 1000.0;
-    const double cpu = std::max(0.0, CpuSegundos(p_Servidor.Pid) - antes - p_ServidorSemTelas / 100.0 * segundos);
-    quint64 batidas = 0;
-    for (const auto& sinal : sinais)
-        batidas += sinal->Sinais();
-    batidas -= antesSinais;
-    sinais.clear();
-    const double porSinal = batidas ? cpu / double(batidas) : 0;
-    std::printf("heartbeat: %llu beats of %d screens in %.0f s, server %.2f ms CPU per beat; %d screens beating once "
-                "a minute: %.4f %% of a core\n",
-                static_cast<unsigned long long>(batidas), Telas, segundos, porSinal * 1000.0, Telas,
-                100.0 * porSinal * Telas / 60.0);
+    std::vector<double> custos;
+    for (int rodada = 1; rodada <= p_Opcoes.SinaisRodadas; ++rodada) {
+        std::this_thread::sleep_for(2s); // the last round's attachments gone
+        const double ocioso = CpuSegundos(p_Servidor.Pid);
+        QElapsedTimer tempoOcioso;
+        tempoOcioso.start();
+        std::this_thread::sleep_for(std::chrono::seconds(p_Opcoes.SinaisSegundos));
+        const double semTelas = Nucleo(CpuSegundos(p_Servidor.Pid) - ocioso, double(tempoOcioso.elapsed()) / 1000.0);
+
+        std::vector<std::unique_ptr<TSinalPainel>> sinais;
+        for (int i = 0; i < Telas; ++i) {
+            const QString nome = QString("Bancada %1").arg(i + 1);
+            sinais.push_back(std::make_unique<TSinalPainel>(
+                p_Servidor.Parametros(),
+                TIdentidadePainel{nome, "bancada", "/bancada/" + nome + "/", "00-00-00-00-00-00 : bancada",
+                                  "0.0.0.0", QSize(1920, 1080)},
+                TTemposSinalPainel{2s, 5s}));
+            sinais.back()->Inicia();
+            // Displays start at their own moments: their beats come one at a
+            // time, not thirty at once contending for the same pages.
+            if (!p_Opcoes.SinaisJuntos)
+                std::this_thread::sleep_for(2000ms / Telas);
+        }
+        std::this_thread::sleep_for(3s); // every screen attached and has its row
+        quint64 antesSinais = 0;
+        for (const auto& sinal : sinais)
+            antesSinais += sinal->Sinais();
+        const double antes = CpuSegundos(p_Servidor.Pid);
+        QElapsedTimer tempo;
+        tempo.start();
+        std::this_thread::sleep_for(std::chrono::seconds(p_Opcoes.SinaisSegundos));
+        const double segundos = double(tempo.elapsed()) / 1000.0;
+        const double gasto = CpuSegundos(p_Servidor.Pid) - antes;
+        quint64 batidas = 0;
+        for (const auto& sinal : sinais)
+            batidas += sinal->Sinais();
+        batidas -= antesSinais;
+        sinais.clear();
+        const double cpu = std::max(0.0, gasto - semTelas / 100.0 * segundos);
+        const double porSinal = batidas ? cpu / double(batidas) : 0;
+        custos.push_back(porSinal);
+        std::printf("heartbeat round %d: server alone %.3f %% of a core; %llu beats of %d screens in %.0f s, server "
+                    "%.2f s CPU (%.2f s beyond alone), %.3f ms CPU per beat; %d screens beating once a minute: "
+                    "%.4f %% of a core\n",
+                    rodada, semTelas, static_cast<unsigned long long>(batidas), Telas, segundos, gasto, cpu,
+                    porSinal * 1000.0, Telas, 100.0 * porSinal * Telas / 60.0);
+        std::fflush(stdout);
+    }
+    std::sort(custos.begin(), custos.end());
+    const double mediana = custos[custos.size() / 2];
+    std::printf("heartbeat: median of %zu rounds %.3f ms CPU per beat (%.3f to %.3f); 30 displays once a minute: "
+                "%.4f %% of a core\n",
+                custos.size(), mediana * 1000.0, custos.front() * 1000.0, custos.back() * 1000.0,
+                100.0 * mediana * Telas / 60.0);
+}
+
+// What the parts of a beat cost the server: on 30 attachments in turn, one
+// every 1/30 of 2 s (as the beats of displays started apart), an empty write
+// transaction, then the beat's procedure in one, then a plain UPDATE of the
+// row in one; each against the server alone just before.
+void MedePartes(const TServidor& p_Servidor, const TOpcoes& p_Opcoes)
+{
+    constexpr int Telas = 30;
+    const QString batida = "EXECUTE PROCEDURE SP_SINAL_PAINEL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    // The same row written by a plain UPDATE, for comparison with the procedure.
+    const QString atualiza = "UPDATE ATEND_PAINEL SET NOME_PAINEL = ?, ESTADO = ?, ULTIMO_SINAL = CURRENT_TIMESTAMP "
+                             "WHERE HOST_PAINEL = ? AND PASTA_PAINEL = ?";
+    for (const int parte : {0, 1, 2}) {
+        std::vector<std::unique_ptr<TSQLConnection>> conexoes;
+        for (int i = 0; i < Telas; ++i) {
+            conexoes.push_back(std::make_unique<TSQLConnection>());
+            conexoes.back()->Params = p_Servidor.Parametros();
+            conexoes.back()->Open();
+        }
+        std::this_thread::sleep_for(2s);
+        const double ocioso = CpuSegundos(p_Servidor.Pid);
+        std::this_thread::sleep_for(std::chrono::seconds(p_Opcoes.SinaisSegundos));
+        const double semTelas = CpuSegundos(p_Servidor.Pid) - ocioso;
+        const double antes = CpuSegundos(p_Servidor.Pid);
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(p_Opcoes.SinaisSegundos);
+        int feitas = 0;
+        for (auto proxima = std::chrono::steady_clock::now(); proxima < fim; proxima += 2000ms / Telas) {
+            std::this_thread::sleep_until(proxima);
+            const int i = feitas++ % Telas;
+            const QString nome = QString("Bancada %1").arg(i + 1);
+            TTransacaoEscrita transacao(*conexoes[size_t(i)]);
+            if (parte == 1)
+                transacao.ExecutaPreparado(batida, {"bancada", "/bancada/" + nome + "/", nome, "bancada", "0.0.0.0",
+                                                    1000, "EXIBINDO", QVariant(), QVariant(), 1920, 1080});
+            else if (parte == 2)
+                transacao.ExecutaPreparado(atualiza, {nome, "EXIBINDO", "bancada", "/bancada/" + nome + "/"});
+            transacao.Confirma();
+        }
+        const double cpu = std::max(0.0, CpuSegundos(p_Servidor.Pid) - antes - semTelas);
+        std::printf("part %s: %d in %d s, server %.3f ms CPU each beyond alone (alone %.2f s)\n",
+                    parte == 0 ? "empty write transaction"
+                    : parte == 1 ? "transaction with the beat's procedure"
+                                 : "transaction with a plain UPDATE of the row",
+                    feitas,
+                    p_Opcoes.SinaisSegundos, 1000.0 * cpu / feitas, semTelas);
+        std::fflush(stdout);
+    }
 }
 
 std::optional<TOpcoes> LeOpcoes(const QStringList& p_Argumentos)
@@ -401,6 +487,18 @@ std::optional<TOpcoes> LeOpcoes(const QStringList& p_Argumentos)
             opcoes.OciosoSegundos = valor.toInt(&ok);
         } else if (nome == "--sinais") {
             opcoes.SinaisSegundos = valor.toInt(&ok);
+        } else if (nome == "--rodadas") {
+            opcoes.SinaisRodadas = valor.toInt(&ok);
+            ok = ok && opcoes.SinaisRodadas > 0;
+        } else if (nome == "--escrita-forcada") {
+            ok = valor == "sim" || valor == "nao";
+            opcoes.EscritaForcada = valor == "sim";
+        } else if (nome == "--sinais-juntos") {
+            ok = valor == "sim" || valor == "nao";
+            opcoes.SinaisJuntos = valor == "sim";
+        } else if (nome == "--partes") {
+            ok = valor == "sim" || valor == "nao";
+            opcoes.Partes = valor == "sim";
         } else {
             ok = false;
         }
@@ -417,11 +515,18 @@ int main(int argc, char** argv)
     QCoreApplication aplicacao(argc, argv);
     const std::optional<TOpcoes> opcoes = LeOpcoes(aplicacao.arguments());
     if (!opcoes) {
-        std::fprintf(stderr, "Usage: bench_paineis [--telas 1,10,30] [--chamadas 20] [--ocioso 30] [--sinais 20]\n"
-                             "  --telas     how many displays, one run each (default 1,10,30)\n"
-                             "  --chamadas  calls per run (default 20)\n"
-                             "  --ocioso    seconds of idle CPU measured before and after the calls (default 30)\n"
-                             "  --sinais    seconds of 30 heartbeats every 2 s (default 20)\n");
+        std::fprintf(stderr,
+                     "Usage: bench_paineis [--telas 1,10,30] [--chamadas 20] [--ocioso 30] [--sinais 30] [--rodadas 5]\n"
+                     "                     [--escrita-forcada sim|nao] [--sinais-juntos sim|nao] [--partes sim|nao]\n"
+                     "  --telas     how many displays, one run each (default 1,10,30; 0: none, the heartbeat only)\n"
+                     "  --chamadas  calls per run (default 20)\n"
+                     "  --ocioso    seconds of idle CPU measured before and after the calls (default 30)\n"
+                     "  --sinais    seconds of the server alone, then of 30 heartbeats every 2 s, per round (default 30)\n"
+                     "  --rodadas   heartbeat rounds (default 5)\n"
+                     "  --escrita-forcada  the database's forced writes (default sim, as a new database has them)\n"
+                     "  --sinais-juntos    the 30 heartbeats all started at once, beating together (default nao:\n"
+                     "                     started 1/30 of the period apart, as displays started at their own moments)\n"
+                     "  --partes    then what an empty write transaction and one with the beat cost (default nao)\n");
         return 2;
     }
     PreparaRaizFirebird(QCoreApplication::applicationDirPath());
@@ -438,8 +543,13 @@ int main(int argc, char** argv)
         TSQLConnection mesa;
         mesa.Params = servidor.Parametros();
         for (const int n : opcoes->Telas)
-            MedeTelas(servidor, mesa, *opcoes, n, semTelas);
+            if (n > 0)
+                MedeTelas(servidor, mesa, *opcoes, n, semTelas);
     }
-    MedeSinais(servidor, *opcoes, semTelas);
+    if (!opcoes->EscritaForcada)
+        Executa("gfix", {"-write", "async", "-user", "SYSDBA", "-password", servidor.Senha, servidor.Local()});
+    MedeSinais(servidor, *opcoes);
+    if (opcoes->Partes)
+        MedePartes(servidor, *opcoes);
     return 0;
 }

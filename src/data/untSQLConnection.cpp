@@ -16,6 +16,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -173,10 +174,29 @@ EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo)
     return EDatabaseError(p_Mensagem, p_Codigo, EhErroDeConexaoPerdida(p_Codigo));
 }
 
+namespace {
+
+struct TSolta
+{
+    void operator()(IReferenceCounted* p_Interface) const { p_Interface->release(); }
+};
+
+// A statement prepared on an attachment, with its input's layout.
+struct TPreparado
+{
+    std::unique_ptr<IStatement, TSolta> Comando;
+    std::unique_ptr<IMessageMetadata, TSolta> Entrada;
+};
+
+} // namespace
+
 struct TSQLConnection::TAnexo
 {
     IAttachment* Anexo = nullptr;
     QByteArray Codec;
+    // Statements kept prepared on Anexo (TTransacaoEscrita::ExecutaPreparado),
+    // by their text; released before the attachment is.
+    std::map<QByteArray, TPreparado> Preparados;
 };
 
 TSQLConnection::TSQLConnection() = default;
@@ -322,6 +342,9 @@ IAttachment* TSQLConnection::TiraAnexo()
     std::lock_guard travaAnexo(FTravaAnexo);
     if (!FAnexo)
         return nullptr;
+    // Their release touches no network (the client defers the free): a dead
+    // attachment lets them go at once.
+    FAnexo->Preparados.clear();
     return std::exchange(FAnexo->Anexo, nullptr);
 }
 
@@ -686,7 +709,44 @@ void PreencheParametro(ThrowStatusWrapper& st, IAttachment* p_Anexo, ITransactio
 
 } // namespace
 
+namespace {
+
+TPreparado Prepara(ThrowStatusWrapper& st, IAttachment* p_Anexo, ITransaction* p_Transacao, const QByteArray& p_SQL)
+{
+    TPreparado preparado;
+    preparado.Comando.reset(p_Anexo->prepare(&st, p_Transacao, 0, p_SQL.constData(), SQL_DIALECT_V6,
+                                             IStatement::PREPARE_PREFETCH_INPUT_PARAMETERS));
+    preparado.Entrada.reset(preparado.Comando->getInputMetadata(&st));
+    return preparado;
+}
+
+void ExecutaComParametros(ThrowStatusWrapper& st, IAttachment* p_Anexo, ITransaction* p_Transacao,
+                          const TPreparado& p_Preparado, const QList<QVariant>& p_Parametros,
+                          const QByteArray& p_Codec)
+{
+    IMessageMetadata* meta = p_Preparado.Entrada.get();
+    if (meta->getCount(&st) != unsigned(p_Parametros.size()))
+        throw EDatabaseError(
+            QString("O comando espera %1 parâmetros e recebeu %2").arg(meta->getCount(&st)).arg(p_Parametros.size()));
+    std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+    for (unsigned i = 0; i < unsigned(p_Parametros.size()); ++i)
+        PreencheParametro(st, p_Anexo, p_Transacao, meta, i, p_Parametros[qsizetype(i)], p_Codec, buffer.data());
+    p_Preparado.Comando->execute(&st, p_Transacao, meta, buffer.data(), nullptr, nullptr);
+}
+
+} // namespace
+
 void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros)
+{
+    ExecutaComValores(p_SQL, p_Parametros, false);
+}
+
+void TTransacaoEscrita::ExecutaPreparado(const QString& p_SQL, const QList<QVariant>& p_Parametros)
+{
+    ExecutaComValores(p_SQL, p_Parametros, true);
+}
+
+void TTransacaoEscrita::ExecutaComValores(const QString& p_SQL, const QList<QVariant>& p_Parametros, bool p_Guarda)
 {
     if (!FTransacao || !FConexao.FAnexo || !FConexao.FAnexo->Anexo)
         throw EDatabaseError("Transação encerrada");
@@ -697,21 +757,23 @@ void TTransacaoEscrita::Executa(const QString& p_SQL, const QList<QVariant>& p_P
     auto* transacao = static_cast<ITransaction*>(FTransacao);
     const QByteArray codec = FConexao.FAnexo->Codec;
     const QByteArray sql = QStringEncoder(codec.constData()).encode(p_SQL);
+    std::map<QByteArray, TPreparado>& preparados = FConexao.FAnexo->Preparados;
     const TPrazoComando prazo = FConexao.Vigia();
     try {
-        TLiberador<IStatement> comando{anexo->prepare(&st, transacao, 0, sql.constData(), SQL_DIALECT_V6, 0)};
-        TLiberador<IMessageMetadata> meta{comando->getInputMetadata(&st)};
-        if (meta->getCount(&st) != unsigned(p_Parametros.size()))
-            throw EDatabaseError(QString("O comando espera %1 parâmetros e recebeu %2")
-                                     .arg(meta->getCount(&st))
-                                     .arg(p_Parametros.size()));
-        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
-        for (unsigned i = 0; i < unsigned(p_Parametros.size()); ++i)
-            PreencheParametro(st, anexo, transacao, meta.p, i, p_Parametros[qsizetype(i)], codec, buffer.data());
-        comando->execute(&st, transacao, meta.p, buffer.data(), nullptr, nullptr);
-        comando->free(&st);
-        comando.p = nullptr;
+        if (!p_Guarda) {
+            TPreparado avulso = Prepara(st, anexo, transacao, sql);
+            ExecutaComParametros(st, anexo, transacao, avulso, p_Parametros, codec);
+            avulso.Comando->free(&st);
+            (void)avulso.Comando.release(); // free() released it as well
+        } else {
+            auto guardado = preparados.find(sql);
+            if (guardado == preparados.end())
+                guardado = preparados.emplace(sql, Prepara(st, anexo, transacao, sql)).first;
+            ExecutaComParametros(st, anexo, transacao, guardado->second, p_Parametros, codec);
+        }
     } catch (const FbException& e) {
+        if (p_Guarda && FConexao.FAnexo)
+            FConexao.FAnexo->Preparados.erase(sql);
         FConexao.LancaErro(e.getStatus(), &prazo);
     }
     FConexao.VerificaPrazo(prazo);

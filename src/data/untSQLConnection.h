@@ -134,11 +134,18 @@ public:
     // (QString), integers, binary data (QByteArray, for BLOB columns too);
     // an invalid QVariant is NULL.
     void Executa(const QString& p_SQL, const QList<QVariant>& p_Parametros);
+    // The same, the statement kept prepared on the attachment for the next
+    // runs of the same text, until the attachment goes: a statement run again
+    // and again is parsed and compiled by the server once. One that fails
+    // (but for a lost connection, which lets everything go) is prepared anew.
+    void ExecutaPreparado(const QString& p_SQL, const QList<QVariant>& p_Parametros);
     void Confirma();
     void Desfaz();
     bool Ativa() const { return FTransacao != nullptr; }
 
 private:
+    void ExecutaComValores(const QString& p_SQL, const QList<QVariant>& p_Parametros, bool p_Guarda);
+
     TSQLConnection& FConexao;
     std::unique_lock<std::recursive_mutex> FTrava;
     void* FTransacao = nullptr;

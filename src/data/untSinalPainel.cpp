@@ -42,6 +42,10 @@ constexpr TTextoEstado TextosEstado[] = {
     {TEstadoPainel::Encerrando, "ENCERRANDO"},
 };
 
+// A beat on an attachment that failed sooner than this is tried once more on
+// a new one.
+constexpr std::chrono::seconds TentaOutroAnexoAte{1};
+
 qint64 IdadeMs(TRelogio::time_point p_Momento)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TRelogio::now() - p_Momento).count();
@@ -106,6 +110,11 @@ struct TSinalPainel::TEstado : TParadaFio
 
     bool Mudou = false; // a state to write at once
     TEstadoPainel Estado = TEstadoPainel::Exibindo;
+    // Each change of state is numbered: the last one a beat tried to write,
+    // and the last one written.
+    quint64 Mudanca = 0;
+    quint64 MudancaTentada = 0;
+    quint64 MudancaGravada = 0;
     QString Chamada;
     std::optional<TRelogio::time_point> ChamadaEm;
 
@@ -142,10 +151,12 @@ private:
     {
         QList<QVariant> valores;
         bool parar;
+        quint64 mudanca;
         {
             std::lock_guard trava(FEstado->Trava);
             FEstado->Mudou = false;
             parar = FEstado->Parar;
+            mudanca = FEstado->Mudanca;
             const TIdentidadePainel& id = FEstado->Identidade;
             // Cut to the columns' sizes: a long name must not fail every beat.
             valores = {id.Host.left(100),
@@ -160,21 +171,60 @@ private:
                        id.Tela.width(),
                        id.Tela.height()};
         }
+        bool gravado = false;
+        bool tabela = true;
         try {
-            if (!FConexao.Connected() && !Anexa())
-                return false;
-            TTransacaoEscrita transacao(FConexao);
-            transacao.Executa(Batida, valores);
-            transacao.Confirma();
-            ++FEstado->Sinais;
-            if (std::exchange(FFalhando, false))
+            tabela = Grava(valores);
+            gravado = tabela;
+            if (gravado && std::exchange(FFalhando, false))
                 RegistraNoLog("Sinal do painel gravado novamente");
         } catch (const Exception& e) {
             if (!std::exchange(FFalhando, true))
                 RegistraNoLog("Sinal do painel não gravado (a exibição continua): " + e.Message());
             FConexao.Close();
         }
-        return !parar;
+        {
+            std::lock_guard trava(FEstado->Trava);
+            FEstado->MudancaTentada = mudanca;
+            if (gravado)
+                FEstado->MudancaGravada = mudanca;
+        }
+        FEstado->Sinal.notify_all();
+        return tabela && !parar;
+    }
+
+    // One beat, attaching first when needed; false when the database has no
+    // table for the beats.
+    bool Grava(const QList<QVariant>& p_Valores)
+    {
+        const bool anexoNovo = !FConexao.Connected();
+        if (anexoNovo && !Anexa())
+            return false;
+        const TRelogio::time_point inicio = TRelogio::now();
+        try {
+            Escreve(p_Valores);
+        } catch (const EDatabaseError& e) {
+            // An attachment the server dropped since the last beat (restarted,
+            // ended by hand) fails at once: this beat goes on a new one. A
+            // silent server, which took the whole deadline, waits for the next.
+            if (anexoNovo || !e.ConexaoPerdida() || TRelogio::now() - inicio > TentaOutroAnexoAte)
+                throw;
+            FConexao.Close();
+            if (!Anexa())
+                return false;
+            Escreve(p_Valores);
+        }
+        ++FEstado->Sinais;
+        return true;
+    }
+
+    // The statement stays prepared on the attachment: the server compiles it
+    // once, not at every beat.
+    void Escreve(const QList<QVariant>& p_Valores)
+    {
+        TTransacaoEscrita transacao(FConexao);
+        transacao.ExecutaPreparado(Batida, p_Valores);
+        transacao.Confirma();
     }
 
     // False when the database has no table for the beats.
@@ -217,6 +267,7 @@ void TSinalPainel::Inicia(TEstadoPainel p_Estado)
     {
         std::lock_guard trava(FEstado->Trava);
         FEstado->Estado = p_Estado;
+        ++FEstado->Mudanca; // the first beat writes it
     }
     FThread = IniciaFio(FEstado, [estado = FEstado] { TBatedor(estado).Executa(); }, "Sinal do painel encerrado: ");
 }
@@ -228,7 +279,20 @@ void TSinalPainel::DefineEstado(TEstadoPainel p_Estado)
         return;
     FEstado->Estado = p_Estado;
     FEstado->Mudou = true;
+    ++FEstado->Mudanca;
     FEstado->Sinal.notify_all();
+}
+
+bool TSinalPainel::DefineEstadoEAguarda(TEstadoPainel p_Estado, std::chrono::milliseconds p_Espera)
+{
+    DefineEstado(p_Estado);
+    std::unique_lock trava(FEstado->Trava);
+    const quint64 mudanca = FEstado->Mudanca;
+    if (!FThread.joinable())
+        return false;
+    FEstado->Sinal.wait_for(trava, p_Espera,
+                            [&] { return FEstado->MudancaTentada >= mudanca || FEstado->Terminou; });
+    return FEstado->MudancaGravada >= mudanca;
 }
 
 void TSinalPainel::ChamadaExibida(const QString& p_Chamada)

@@ -19,7 +19,7 @@
 enum class TEstadoPainel
 {
     Exibindo,     // showing calls
-    Reconectando, // the connection failed; the display is getting it back
+    Reconectando, // the connection failed, or the display restarts itself: it will be back
     Atualizando,  // a newer release is being installed
     Encerrando,   // the display is ending (day end, shutdown, window closed)
 };
@@ -81,6 +81,10 @@ public:
     // Writes a state change still pending, for at most EsperaFim, then ends
     // the thread. From any thread but the window's own event handling.
     void Para();
+    // The last word of a process about to end by itself (a restart): p_Estado
+    // is written at once, waited for at most p_Espera, and the beating goes
+    // on. True when the row holds it. A silent server holds no one up.
+    bool DefineEstadoEAguarda(TEstadoPainel p_Estado, std::chrono::milliseconds p_Espera);
 
     // Beats written so far.
     quint64 Sinais() const;

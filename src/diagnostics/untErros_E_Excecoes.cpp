@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 std::atomic<bool> gv_ReiniciarSistema{false};
 
@@ -26,6 +27,25 @@ const QString LogLido = "Remote error: Error reading data from the connection";
 
 // Set while a recognised failure is handled or queued for the window thread.
 std::atomic<bool> EmTratamento{false};
+
+std::mutex TravaAviso;
+std::function<void()> AvisoDeReinicio;
+
+void AvisaReinicio()
+{
+    std::function<void()> aviso;
+    {
+        std::lock_guard trava(TravaAviso);
+        aviso = AvisoDeReinicio;
+    }
+    if (!aviso)
+        return;
+    try {
+        aviso();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Aviso de reinício não dado:" << e.what();
+    }
+}
 
 QString Mensagem(const std::exception& p_E)
 {
@@ -160,5 +180,12 @@ QString TErros_E_Excecoes::IniciaReinicio()
     }
     if (!IniciaScriptPrivado(script, pastaPrograma))
         throw Exception("Não foi possível iniciar o script de reinício " + script);
+    AvisaReinicio();
     return executavel;
+}
+
+void TErros_E_Excecoes::DefineAvisoDeReinicio(std::function<void()> p_Aviso)
+{
+    std::lock_guard trava(TravaAviso);
+    AvisoDeReinicio = std::move(p_Aviso);
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 
 // A failure of a service other than the database (the support e-mail). It is
 // shown where it happens; whatever its words say ("Connection refused"...),
@@ -41,8 +42,13 @@ public:
     // the script cannot be written or started.
     static void ForcaReiniciarSistema();
     // The first half of it: writes and starts the restart script (an error
-    // when that fails) and gives back the program to end; nothing has ended yet.
+    // when that fails), then runs the restart's notice (below), and gives back
+    // the program to end; nothing has ended yet.
     static QString IniciaReinicio();
+    // What the program does once its restart is under way, before it ends
+    // (the screen's last beat); empty: nothing. Its failures are ignored: it
+    // never keeps the restart from happening.
+    static void DefineAvisoDeReinicio(std::function<void()> p_Aviso);
 
     // A recognised failure is being handled (its restart is coming).
     static bool TratamentoEmCurso();

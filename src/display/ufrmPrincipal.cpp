@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,9 @@ const QString ComandoDesligar = "sleep 10; systemctl poweroff";
 // but left the program running counts as failed after IntervaloFimIniciadoS.
 constexpr int IntervaloFimDoDiaS = 60;
 constexpr int IntervaloFimIniciadoS = 30;
+// How long a restart waits for the screen's row to say it is coming back:
+// a beat takes milliseconds; a server that does not answer is not waited for.
+constexpr std::chrono::milliseconds EsperaSinalReinicio{1000};
 constexpr double FatorFonte = 0.85;
 
 QString Mensagem(const std::exception& p_E)
@@ -109,6 +113,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     FExibicao = new TExibicaoSenhas(this);
     connect(FExibicao, &TExibicaoSenhas::Passo, this, &TFrmPrincipal::MostraPasso);
     connect(FExibicao, &TExibicaoSenhas::Falhou, this, &TFrmPrincipal::PollerFalhou);
+    // While the program is away for its restart, its row says it is coming back.
+    TErros_E_Excecoes::DefineAvisoDeReinicio([this] {
+        if (FSinal)
+            FSinal->DefineEstadoEAguarda(TEstadoPainel::Reconectando, EsperaSinalReinicio);
+    });
     setObjectName("FrmPrincipal");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -182,6 +191,7 @@ TFrmPrincipal::~TFrmPrincipal()
 {
     // First: nothing of the window may be asked about a restart from now on.
     delete std::exchange(FVigiaPrograma, nullptr);
+    TErros_E_Excecoes::DefineAvisoDeReinicio({});
     // The engine (a child) goes with the window and waits for nothing.
     ParaPoller();
     if (FSinal)

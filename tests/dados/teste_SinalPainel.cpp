@@ -2,8 +2,11 @@
 // start and at each change, kept across a restart, a failure told once per
 // outage, and a database without the table left alone after one log line.
 #include "comum/AmbienteDados.h"
+#include "comum/RelayTcp.h"
+#include "data/untPrazoComandos.h"
 #include "data/untSinalPainel.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -100,6 +103,23 @@ TEST_F(SinalPainel, FalhaContadaUmaVezPorQueda)
     EXPECT_EQ(Log().count("Sinal do painel gravado novamente"), 1);
 }
 
+// A restart's last word: written at once, also when the server ended the
+// heartbeat's attachment since its last beat (a new one takes the beat, and
+// no failure is logged); the same state again is in the row already.
+TEST_F(SinalPainel, ReinicioDeixaReconectandoMesmoComOAnexoDerrubado)
+{
+    auto sinal = Bate(Tela("Térreo", "/srv/painel1/"));
+    ASSERT_TRUE(AguardaLinha("/srv/painel1/", {"Térreo", "EXIBINDO", "", "1.2.3.4", "1920"}));
+    Conexao->Executa("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+
+    EXPECT_TRUE(sinal->DefineEstadoEAguarda(TEstadoPainel::Reconectando, 10s));
+    EXPECT_EQ(Linha("/srv/painel1/").value(1), "RECONECTANDO");
+    const quint64 sinais = sinal->Sinais();
+    EXPECT_TRUE(sinal->DefineEstadoEAguarda(TEstadoPainel::Reconectando, 0ms));
+    EXPECT_EQ(sinal->Sinais(), sinais);
+    EXPECT_EQ(Log().count("Sinal do painel não gravado"), 0) << Log().toStdString();
+}
+
 TEST_F(SinalPainel, BancoSemTabelaUmaLinhaNoLogENadaMais)
 {
     Conexao->Executa(QStringList{"DROP PROCEDURE SP_SINAL_PAINEL", "DROP TABLE ATEND_PAINEL"});
@@ -131,4 +151,50 @@ TEST_F(SinalPainel, ScriptDaTabelaAplicadoDuasVezes)
     ASSERT_TRUE(esquema.open(QIODevice::ReadOnly) && paineis.open(QIODevice::ReadOnly));
     const QByteArray bloco = paineis.readAll().split('\n').mid(5).join('\n'); // after the header
     EXPECT_TRUE(esquema.readAll().contains(bloco));
+}
+
+// The heartbeat through a relay to the private server, which a test freezes.
+class SinalPainelServidor : public AmbienteDados
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        if (!BancoTeste::ServidorDisponivel())
+            GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
+        Arquivo = BancoTeste::CriaBancoServidor("sinal_mudo.fdb");
+        ASSERT_TRUE(Rele.Inicia());
+    }
+
+    QString Estado()
+    {
+        BancoTeste::TConexao conexao(BancoTeste::Servidor() + ":" + Arquivo, BancoTeste::SenhaServidor());
+        const TResultado r = conexao.Consulta("SELECT ESTADO FROM ATEND_PAINEL");
+        return r.Linhas.empty() ? QString() : r.Linhas.front().front().toString().trimmed();
+    }
+
+    QString Arquivo;
+    TRelay Rele;
+};
+
+// A server gone silent holds no restart up: the last word is given up after
+// its own short wait, long before the deadline of the beat it waits for; the
+// beat goes on and lands once the network passes again.
+TEST_F(SinalPainelServidor, ServidorMudoNaoSeguraOUltimoSinal)
+{
+    TSinalPainel sinal({"Database=" + Rele.Servidor() + ":" + Arquivo, "User_Name=SYSDBA",
+                        "Password=" + BancoTeste::SenhaServidor(), "ServerCharSet=ISO8859_1"},
+                       Tela("Térreo", "/srv/painel1/"), TTemposSinalPainel{1h, 5s});
+    sinal.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinal.Sinais() == 1; }, 20000));
+
+    Rele.Congela();
+    QElapsedTimer espera;
+    espera.start();
+    EXPECT_FALSE(sinal.DefineEstadoEAguarda(TEstadoPainel::Reconectando, 1s));
+    EXPECT_LT(espera.elapsed(), TPrazoComando::PrazoPadrao().count());
+    EXPECT_EQ(Estado(), "EXIBINDO");
+
+    Rele.Descongela();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Estado() == "RECONECTANDO"; }, 20000));
 }

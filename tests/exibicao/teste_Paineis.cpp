@@ -41,6 +41,7 @@ public:
     void Inicia()
     {
         QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
+        ambiente.insert(Ambiente);
         ambiente.insert("TAVOR_SINAL_PAINEL_MS", "500");
         ambiente.insert("TAVOR_ESPERA_MENSAGEM_MS", "300");
         ambiente.insert("XDG_RUNTIME_DIR", Privada.path());
@@ -62,10 +63,14 @@ public:
         return arquivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(arquivo.readAll()) : QString();
     }
 
+    // Scripts the display wrote and has not removed yet (its restart's).
+    QStringList Scripts() const { return QDir(Privada.path() + "/tavor").entryList({"*.sh"}, QDir::Files); }
+
     QTemporaryDir Pasta;
     QTemporaryDir Privada;
     QString Executavel;
     QProcess Processo;
+    QProcessEnvironment Ambiente; // besides the program's
 
 private:
     void Acrescenta(const QString& p_Arquivo, const QString& p_Texto)
@@ -159,9 +164,64 @@ protected:
     }
     qint64 Linhas() { return Conexao->Consulta("SELECT COUNT(*) FROM ATEND_PAINEL").Linhas.at(0).at(0).toLongLong(); }
 
+    QString Estado(const QString& p_Nome)
+    {
+        const TResultado r =
+            Conexao->Consulta("SELECT ESTADO FROM ATEND_PAINEL WHERE NOME_PAINEL = '" + p_Nome + "'");
+        return r.Linhas.empty() ? QString() : r.Linhas.front().front().toString().trimmed();
+    }
+
     QString Arquivo; // its path on the server
     std::unique_ptr<BancoTeste::TConexao> Conexao;
 };
+
+// The server ends the display's connections while it stays reachable: the
+// display restarts itself, and while it is away its row says it is coming
+// back; the new copy shows calls again.
+TEST_F(PaineisServidor, ReinicioPorConexaoPerdidaDeixaALinhaReconectando)
+{
+    TTela tela(BancoTeste::Servidor(), Arquivo, "Térreo", "A");
+    // Away long enough to read the row between the two copies.
+    tela.Ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "5000");
+    tela.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Linha("Térreo").value(1) == "A-1 Mesa 01"; }, 60000));
+    ASSERT_EQ(Estado("Térreo"), "EXIBINDO");
+    const qint64 antigo = tela.Processo.processId();
+
+    Conexao->Executa(QString("DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(antigo));
+    const bool terminou = tela.Processo.waitForFinished(30000);
+    const QString enquantoFora = Estado("Térreo");
+    const bool reiniciando = !tela.Scripts().isEmpty();
+    QList<qint64> novos;
+    const bool voltou = QTest::qWaitFor(
+        [&] {
+            novos = BancoTeste::ProcessosDe(tela.Executavel);
+            return !novos.isEmpty() && Estado("Térreo") == "EXIBINDO";
+        },
+        60000);
+    // The new copy ends in its own order, its attachments gone from the
+    // server before the next test makes its database again.
+    for (const qint64 id : BancoTeste::ProcessosDe(tela.Executavel)) {
+        ::kill(pid_t(id), SIGTERM);
+        if (!QTest::qWaitFor([&] { return ::kill(pid_t(id), 0) != 0; }, 20000))
+            ::kill(pid_t(id), SIGKILL);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Conexao->Consulta(QString("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(id))
+                           .Linhas.at(0).at(0).toLongLong() == 0;
+            },
+            20000));
+    }
+
+    ASSERT_TRUE(terminou);
+    EXPECT_EQ(tela.Processo.exitCode(), 0);
+    EXPECT_TRUE(reiniciando) << "the restart script still waits";
+    EXPECT_EQ(enquantoFora, "RECONECTANDO") << tela.Log().toStdString();
+    EXPECT_TRUE(tela.Log().contains("Connection refused: ")) << tela.Log().toStdString();
+    EXPECT_TRUE(voltou);
+    EXPECT_FALSE(novos.contains(antigo));
+    EXPECT_EQ(Linhas(), 1);
+}
 
 TEST_F(PaineisServidor, DuasTelasUmaCongeladaEUmaReiniciada)
 {
