@@ -1,14 +1,11 @@
 #include "ALScrollingText.h"
 
 #include "platform/DesenhoX11.h"
-#include "platform/InterfaceGrafica.h"
 #include "platform/Vcl.h"
 
-#include <QBackingStore>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QWindow>
 
 #include <cmath>
 
@@ -36,15 +33,6 @@ TALScrollingText::TALScrollingText(QWidget* p_Pai, const QString& p_Nome) : QWid
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
         FNoX = true;
-    } else if (NoWayland()) {
-        // A surface of its own with a buffer of its own: a frame sends the
-        // compositor a buffer of the control's size, where painted in the
-        // window's buffer it would have that whole buffer copied each time
-        // the compositor still holds the one sent before.
-        setAttribute(Qt::WA_DontCreateNativeAncestors);
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_PaintOnScreen);
-        FBufferProprio = true;
     }
     fBackgroundColor = CorFaceBotao();
     QPalette paleta = palette();
@@ -276,8 +264,6 @@ void TALScrollingText::Avanca()
     Position = int(posicao);
     if (FNoX && isVisible())
         DesenhaNaJanelaX();
-    else if (FBufferProprio && isVisible())
-        DesenhaNoBufferProprio();
     else
         update();
 }
@@ -292,10 +278,6 @@ void TALScrollingText::paintEvent(QPaintEvent*)
 {
     if (FNoX) {
         DesenhaNaJanelaX();
-        return;
-    }
-    if (FBufferProprio) {
-        DesenhaNoBufferProprio();
         return;
     }
     QPainter pintor(this);
@@ -342,25 +324,6 @@ void TALScrollingText::DesenhaNaJanelaX()
         FDesenhoX11->Envia(Quadro(), controle, QPoint(0, 0));
     }
     FDesenhoX11->Descarrega();
-}
-
-void TALScrollingText::DesenhaNoBufferProprio()
-{
-    QWindow* janela = windowHandle();
-    if (!janela || !janela->handle())
-        return;
-    if (!FBuffer || FBuffer->window() != janela)
-        FBuffer = std::make_unique<QBackingStore>(janela);
-    const QRect controle = rect();
-    if (FBuffer->size() != controle.size())
-        FBuffer->resize(controle.size());
-    FBuffer->beginPaint(controle);
-    {
-        QPainter pintor(FBuffer->paintDevice());
-        Desenha(pintor);
-    }
-    FBuffer->endPaint();
-    FBuffer->flush(controle);
 }
 
 QImage TALScrollingText::Quadro()

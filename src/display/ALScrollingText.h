@@ -6,8 +6,7 @@
 // while there is something to scroll, and a step only asks for a repaint.
 // On an X display the control is a window of its own that draws itself
 // straight away: the strip is kept on the X server, and a step copies the
-// part under the control and sends the fade columns, nothing more. Under
-// Wayland it is a surface of its own, painted into a buffer of its own.
+// part under the control and sends the fade columns, nothing more.
 #pragma once
 
 #include <QColor>
@@ -19,7 +18,6 @@
 #include <stdexcept>
 #include <utility>
 
-class QBackingStore;
 class QPainter;
 class TDesenhoX11;
 
@@ -99,7 +97,6 @@ private:
     void DesenhaNaJanelaX();
     bool PreparaDesenhoX();
     void DeixaDeDesenharNoX();
-    void DesenhaNoBufferProprio();
 
     QString fText = "Text";
     QTimer Timer;
@@ -121,8 +118,4 @@ private:
     bool FAtivo = true;
     bool FNoX = false;
     std::unique_ptr<TDesenhoX11> FDesenhoX11;
-    // Under Wayland: the control's own surface, painted into a buffer of
-    // its own size that Qt sends to the compositor.
-    bool FBufferProprio = false;
-    std::unique_ptr<QBackingStore> FBuffer;
 };

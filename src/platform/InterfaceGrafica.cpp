@@ -58,14 +58,9 @@ void TInterfaceGrafica::MoveCursor(const QPoint& p_Ponto)
     QCursor::setPos(p_Ponto);
 }
 
-bool NoWayland()
-{
-    return QGuiApplication::platformName().startsWith("wayland");
-}
-
 bool CursorMovel()
 {
-    return !NoWayland();
+    return !QGuiApplication::platformName().startsWith("wayland");
 }
 
 void TInterfaceGrafica::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)
