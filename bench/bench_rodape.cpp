@@ -7,8 +7,9 @@
 //    defaults): the marquee alone in a screen-sized window, scrolling and off
 //    (disabled, empty text, speed 0); then the whole idle display (its own
 //    embedded database, no calls) with the marquee scrolling and off, and off
-//    once more after a call event has come. Under X
-//    the X server's CPU is printed beside it when its lock file names its pid.
+//    once more after a call event has come. Under X the X server's CPU is
+//    printed beside it when its lock file names its pid, under Wayland the
+//    compositor's (the process holding the listening socket).
 //
 // It runs under QT_QPA_PLATFORM (offscreen when unset); when it runs offscreen
 // it runs the CPU part once more as a child under X (xcb) when DISPLAY is set,
@@ -22,6 +23,7 @@
 #include "platform/RaizFirebird.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -101,6 +103,40 @@ std::optional<qint64> PidServidorX()
     return ok ? std::optional(pid) : std::nullopt;
 }
 
+// The pid of the Wayland compositor of WAYLAND_DISPLAY: the process holding
+// the socket that listens at its path.
+std::optional<qint64> PidCompositor()
+{
+    const QString nome = qEnvironmentVariable("WAYLAND_DISPLAY", "wayland-0");
+    const QString caminho = nome.startsWith('/') ? nome : qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + nome;
+    QFile unix("/proc/net/unix");
+    if (!unix.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray inode;
+    for (const QByteArray& linha : unix.readAll().split('\n')) {
+        const QList<QByteArray> campos = linha.simplified().split(' ');
+        if (campos.size() >= 8 && campos[7] == caminho.toLocal8Bit())
+            inode = campos[6];
+    }
+    if (inode.isEmpty())
+        return std::nullopt;
+    const QByteArray alvo = "socket:[" + inode + "]";
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 id = pid.toLongLong(&ok);
+        if (!ok || id == QCoreApplication::applicationPid())
+            continue;
+        const QDir fds("/proc/" + pid + "/fd");
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            char ligacao[64] = {};
+            const ssize_t n = ::readlink(qPrintable(fds.filePath(fd)), ligacao, sizeof ligacao - 1);
+            if (n > 0 && QByteArray(ligacao, int(n)) == alvo)
+                return id;
+        }
+    }
+    return std::nullopt;
+}
+
 // User and system CPU seconds of another process, from /proc.
 std::optional<double> SegundosDeCpuDe(qint64 p_Pid)
 {
@@ -134,8 +170,11 @@ void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
     TContaQuadros contador;
     QTimer* passo = p_Rodape->findChild<QTimer*>("passo");
     passo->installEventFilter(&contador);
-    // 0: no X server to measure.
-    const qint64 pidX = QGuiApplication::platformName() == "xcb" ? PidServidorX().value_or(0) : 0;
+    // 0: no X server or compositor to measure.
+    const QString plataforma = QGuiApplication::platformName();
+    const qint64 pidX = plataforma == "xcb"       ? PidServidorX().value_or(0)
+                        : plataforma == "wayland" ? PidCompositor().value_or(0)
+                                                  : 0;
     const std::optional<double> xInicio = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
     const double inicio = SegundosDeCpu();
     QElapsedTimer relogio;
@@ -150,7 +189,8 @@ void MedeCpu(const char* p_Caso, int p_Segundos, QWidget* p_Rodape)
                 p_Caso, decorrido, 100.0 * cpu / decorrido, contador.Quadros / decorrido);
     const std::optional<double> xFim = pidX > 0 ? SegundosDeCpuDe(pidX) : std::nullopt;
     if (xInicio && xFim)
-        std::printf("  X server %6.3f %% of a core", 100.0 * (*xFim - *xInicio) / decorrido);
+        std::printf("  %s %6.3f %% of a core", plataforma == "xcb" ? "X server" : "compositor",
+                    100.0 * (*xFim - *xInicio) / decorrido);
     std::printf("\n");
     std::fflush(stdout);
 }

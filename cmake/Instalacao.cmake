@@ -5,6 +5,7 @@
 #   bin/              links to the programs
 #   share/tavor/db/   the office database's scripts
 #   share/xsessions/  the kiosk session
+#   share/wayland-sessions/  the kiosk session under cage
 # The display writes its settings, log and TEMP in its own folder, or in the
 # data folder named at install time:
 #   TAVOR_PASTA_DADOS=/var/lib/tavor cmake --install build

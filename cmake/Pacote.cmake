@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION "The waiting-room screen of a notary office: a ful
 shows the ticket being called, its desk, the three previous calls, the date,
 the clock and a scrolling message, with a chime on each call, read from the
 office's Firebird database. With the desks' command-line tool, the office
-database's scripts and an X session that runs the display alone on a kiosk.")
+database's scripts and a kiosk session that runs the display alone, under X
+or under the Wayland kiosk compositor cage.")
 set(CPACK_PACKAGE_CONTACT "${TAVOR_MANTENEDOR}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -25,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core, qt6-wayland, x11-xserver-utils, procps")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-liberation, fonts-dejavu-core, fonts-crosextra-caladea, xinit, unclutter-xfixes | unclutter")
+# The Wayland kiosk session's compositor.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cage")
 
 # The engine's files come from those packages: the program's Firebird root
 # links to them, and the postinst copies the character-set module, again

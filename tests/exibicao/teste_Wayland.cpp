@@ -2,7 +2,9 @@
 // desktop shell (a panel takes part of the screen, as in a desktop session)
 // and cage, the kiosk compositor. Each is started and ended by its process
 // id, with a runtime folder of its own; the display must stay up, full
-// screen, and show a call.
+// screen, and show a call. Under cage it runs once as cage's own client and
+// once through the kiosk session's script (tavor_painel), as the session file
+// starts it, which must run it on Wayland.
 #include "comum/BancoTeste.h"
 #include "comum/PastaScriptsTeste.h"
 
@@ -28,6 +30,7 @@ struct TCompositor
 {
     const char* Nome;
     const char* Programa;
+    bool Sessao = false; // through the kiosk session's script
 };
 
 // The processes cage started (its client, the display).
@@ -66,7 +69,10 @@ protected:
 
     void TearDown() override
     {
-        // The display first, by its id; then the compositor, by its own.
+        // The session's script, the display, by their ids; then the
+        // compositor, by its own.
+        for (qint64 id : FSessao)
+            ::kill(pid_t(id), SIGTERM);
         for (qint64 id : BancoTeste::ProcessosDe(Executavel))
             ::kill(pid_t(id), SIGTERM);
         Exibicao.waitForFinished(10000);
@@ -120,6 +126,13 @@ protected:
         ambiente.insert("WLR_LIBINPUT_NO_DEVICES", "1");
         QString programa = "cage";
         QStringList argumentos = {"--", Executavel};
+        if (GetParam().Sessao) {
+            // The script beside the display, as installed; it picks Wayland itself.
+            const QString script = Pasta.filePath("tavor_painel");
+            ASSERT_TRUE(QFile::copy(QString(TAVOR_DIR_FONTE) + "/instalacao/painel/tavor_painel", script));
+            argumentos = QStringList{"--", script};
+            ambiente.remove("QT_QPA_PLATFORM");
+        }
         if (::geteuid() == 0) {
             const passwd* ninguem = ::getpwnam("nobody");
             ASSERT_NE(ninguem, nullptr);
@@ -142,9 +155,11 @@ protected:
         Compositor.setProcessChannelMode(QProcess::MergedChannels);
         Compositor.start(programa, argumentos);
         ASSERT_TRUE(Compositor.waitForStarted(10000));
-        // setpriv becomes cage; cage starts the display.
+        // setpriv becomes cage; cage starts the display (or the script that does).
         ASSERT_TRUE(QTest::qWaitFor([&] { return BancoTeste::ProcessosDe(Executavel).size() == 1; }, 20000))
             << Saida().toStdString();
+        if (GetParam().Sessao)
+            FSessao = Filhos(Compositor.processId());
     }
 
     QString Log() const
@@ -167,7 +182,15 @@ protected:
     QProcess Compositor;
     QProcess Exibicao;
     QByteArray FSaida;
+    QList<qint64> FSessao; // the session's script, under cage
 };
+
+// The environment a process was started with.
+QByteArray AmbienteDe(qint64 p_Id)
+{
+    QFile arquivo(QString("/proc/%1/environ").arg(p_Id));
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -195,10 +218,18 @@ TEST_P(NoWayland, FicaNoArEMostraAChamada)
     const QString saida = Saida();
     EXPECT_FALSE(saida.contains("Protocol error") || saida.contains("does not match")) << saida.toStdString();
     EXPECT_FALSE(saida.contains("Setting cursor position is not possible")) << saida.toStdString();
-    if (QString(GetParam().Programa) == "cage")
+    if (GetParam().Sessao) {
+        // cage runs the script, the script the display, on Wayland.
+        ASSERT_EQ(FSessao.size(), 1);
+        EXPECT_EQ(Filhos(Compositor.processId()), FSessao);
+        EXPECT_TRUE(Filhos(FSessao.front()).contains(*copia));
+        EXPECT_TRUE(AmbienteDe(*copia).split('\0').contains("QT_QPA_PLATFORM=wayland"));
+    } else if (QString(GetParam().Programa) == "cage") {
         EXPECT_EQ(Filhos(Compositor.processId()), QList<qint64>{*copia});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositores, NoWayland,
-                         ::testing::Values(TCompositor{"Weston", "weston"}, TCompositor{"cage", "cage"}),
+                         ::testing::Values(TCompositor{"Weston", "weston"}, TCompositor{"cage", "cage"},
+                                           TCompositor{"SessaoCage", "cage", true}),
                          [](const auto& p_Info) { return std::string(p_Info.param.Nome); });

@@ -72,6 +72,8 @@ TEST_F(Instalacao, ArvoreCompletaSobOPrefixo)
     const QString sessao = Le(Caminho("share/xsessions/tavor_painel.desktop"));
     EXPECT_TRUE(sessao.contains("[Desktop Entry]"));
     EXPECT_TRUE(sessao.contains("\nExec=" + Programa + "/tavor_painel\n")) << sessao.toStdString();
+    const QString cage = Le(Caminho("share/wayland-sessions/tavor_painel_cage.desktop"));
+    EXPECT_TRUE(cage.contains("\nExec=cage -- " + Programa + "/tavor_painel\n")) << cage.toStdString();
     EXPECT_TRUE(QFile::exists(Caminho("share/doc/tavor-monitor-senha/copyright")));
     EXPECT_TRUE(QFile::exists(Caminho("share/doc/tavor-monitor-senha/changelog.Debian.gz")));
 }

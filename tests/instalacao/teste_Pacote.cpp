@@ -74,6 +74,9 @@ TEST_F(Pacote, CamposEDependenciasDosBinarios)
     const QString recomenda = Campo("Recommends");
     for (const char* pacote : {"unclutter", "xinit", "fonts-liberation"})
         EXPECT_TRUE(recomenda.contains(pacote)) << pacote << " in " << recomenda.toStdString();
+    // The Wayland kiosk session's compositor is offered, never required.
+    EXPECT_EQ(Campo("Suggests"), "cage");
+    EXPECT_FALSE(depende.contains("cage")) << depende.toStdString();
 }
 
 TEST_F(Pacote, ArquivosSobUsr)
@@ -93,7 +96,8 @@ TEST_F(Pacote, ArquivosSobUsr)
           "./usr/lib/tavor/tavor_painel", "./usr/lib/tavor/TAVOR_INSTALACAO.INI", "./usr/lib/tavor/firebird/firebird.conf",
           "./usr/lib/tavor/firebird/intl/fbintl.conf", "./usr/lib/tavor/firebird/plugins", "./usr/bin/tavor_mesa",
           "./usr/bin/tavor_monitor_senha", "./usr/share/tavor/db/schema.sql", "./usr/share/tavor/db/demo.sql",
-          "./usr/share/xsessions/tavor_painel.desktop", "./usr/share/doc/tavor-monitor-senha/copyright",
+          "./usr/share/xsessions/tavor_painel.desktop", "./usr/share/wayland-sessions/tavor_painel_cage.desktop",
+          "./usr/share/doc/tavor-monitor-senha/copyright",
           "./usr/share/doc/tavor-monitor-senha/changelog.Debian.gz"})
         EXPECT_TRUE(caminhos.contains(esperado)) << esperado;
 }
