@@ -32,6 +32,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -182,8 +184,30 @@ TFrmPrincipal::~TFrmPrincipal()
     ParaPoller();
     if (FSinal)
         FSinal->DefineEstado(TEstadoPainel::Encerrando);
-    FSinal.reset(); // its last state is written, briefly waited for
     delete FrmConfigMonitor;
+    EncerraConexoesAParte();
+}
+
+void TFrmPrincipal::EncerraConexoesAParte()
+{
+    // The heartbeat's last state and the program connection's detach both
+    // wait on the network: they end on a thread of their own, waited for only
+    // as long as a last beat may take, so that a silent network (whose detach
+    // would wait for the deadline) never holds the program's end.
+    std::unique_ptr<TDMServer> servidor(std::exchange(DMServer, nullptr));
+    if (servidor) {
+        servidor->setParent(nullptr);
+        servidor->moveToThread(nullptr);
+    }
+    auto fim = std::make_shared<std::promise<void>>();
+    std::future<void> feito = fim->get_future();
+    const std::chrono::milliseconds espera = TTemposSinalPainel::DoAmbiente().EsperaFim;
+    std::thread([sinal = std::move(FSinal), servidor = std::move(servidor), fim]() mutable {
+        sinal.reset();
+        servidor.reset();
+        fim->set_value();
+    }).detach();
+    feito.wait_for(espera);
 }
 
 void TFrmPrincipal::LimpaTextosDeDesenho()
@@ -568,13 +592,7 @@ void TFrmPrincipal::FormActivate()
             FSQLConsulta = SQLSenhasChamadas(FDataServidor.value_or(QDate()), FConfiguracao.Letras);
             gv_DataAtual = FDataServidor;
             PnlData->SetCaption(gv_DataAtual.value_or(DataZero).toString(FormatSettings().ShortDateFormat));
-            try {
-                // Opened once here (a failure is shown and logged); from now
-                // on the engine runs it, on its own connection, every cycle.
-                DMClient->GetClientDataSet(gv_SQLConnection, FSQLConsulta, QString(), QString(), false, false);
-            } catch (const std::exception& e) {
-                gvo_Excecoes.ManipulaExcecoes(this, e);
-            }
+            AbreConsultaAParte(FSQLConsulta);
             FExibicao->DefineConsulta(DMServer->SQLConnectionServer.Params, FSQLConsulta);
             ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
         }
@@ -582,6 +600,20 @@ void TFrmPrincipal::FormActivate()
     TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
     repaint();
     IniciaPoller();
+}
+
+void TFrmPrincipal::AbreConsultaAParte(const QString& p_SQL)
+{
+    // Opened once (a failure is shown and logged), on a thread and an
+    // attachment of its own: a silent network never holds the window. From
+    // now on the engine runs it, on its own connection, every cycle.
+    std::thread([p_SQL] {
+        try {
+            TDMClient::ConsultaEmConexaoPropria(p_SQL);
+        } catch (const std::exception& e) {
+            TErros_E_Excecoes().ManipulaExcecoes(nullptr, e); // handed to the window thread
+        }
+    }).detach();
 }
 
 void TFrmPrincipal::Maximiza()

@@ -132,6 +132,10 @@ private:
     // Keeps the boxes and fonts the next rescales start from.
     void GuardaDesenho();
     void Maximiza();
+    // At the end: the heartbeat and the program connection, without waiting on the network.
+    void EncerraConexoesAParte();
+    // The first activation's look at the called-ticket query, off the window thread.
+    static void AbreConsultaAParte(const QString& p_SQL);
     void LeConfiguracao();
     void IniciaPoller();
     // Asks the poller to stop; never waits for it.
