@@ -8,7 +8,9 @@
 // window thread beats every 20 ms; its longest gap from the silence until
 // the fault is over (the deadline passed; at the day end and the close, the
 // window gone) is the stall. The goal is under 100 ms. Also printed: from the
-// silence to the next call on screen, through a new connection.
+// silence to the next call on screen, through a new connection, and, at the
+// day end and the close, how long the window's destruction took once its
+// event loop was over (the process's end).
 //
 // Needs the private server's variables (scripts/servidor_firebird.sh writes
 // them to PASTA/ambiente).
@@ -65,7 +67,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int repeticoes = std::max(1, argumentos.Valor("--repeticoes", "3").toInt());
-    std::printf("%-28s %14s %14s %18s\n", "silence", "stall max ms", "stall avg ms", "next call max ms");
+    std::printf("%-28s %14s %14s %18s %16s\n", "silence", "stall max ms", "stall avg ms", "next call max ms",
+                "end max ms");
     bool falhou = false;
     for (TMomentoSilencio momento : {TMomentoSilencio::Ocioso, TMomentoSilencio::Consulta,
                                      TMomentoSilencio::FimDoDia, TMomentoSilencio::Configuracoes,
@@ -73,6 +76,7 @@ int main(int argc, char** argv)
         qint64 maior = 0;
         qint64 soma = 0;
         qint64 chamada = 0;
+        qint64 fim = -1;
         for (int i = 0; i < repeticoes; ++i) {
             TCenarioRedeSilenciosa cenario;
             if (!cenario.Prepara()) {
@@ -85,9 +89,11 @@ int main(int argc, char** argv)
             maior = std::max(maior, resultado.MaiorLacunaMs);
             soma += resultado.MaiorLacunaMs;
             chamada = std::max(chamada, resultado.ChamadaMs);
+            fim = std::max(fim, resultado.FimMs);
         }
-        std::printf("%-28s %14lld %14lld %18lld\n", NomeMomento(momento), static_cast<long long>(maior),
-                    static_cast<long long>(soma / repeticoes), static_cast<long long>(chamada));
+        std::printf("%-28s %14lld %14lld %18lld %16s\n", NomeMomento(momento), static_cast<long long>(maior),
+                    static_cast<long long>(soma / repeticoes), static_cast<long long>(chamada),
+                    fim < 0 ? "-" : qPrintable(QString::number(fim)));
         std::fflush(stdout);
     }
     if (falhou)

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -153,6 +154,7 @@ public:
             Falha("o relay não silenciou");
             return resultado;
         }
+        std::future<void> chamada;
         QElapsedTimer desdeOSilencio;
         desdeOSilencio.start();
         Pulso.Reinicia();
@@ -161,8 +163,9 @@ public:
             break;
         case TMomentoSilencio::Consulta:
             // Waiting as the network goes silent: the poller's next query,
-            // which would find it, hangs on the silence.
-            Chama(numero);
+            // which would find it, hangs on the silence. Written from a
+            // thread of the test's own, so as not to stall the window thread.
+            chamada = std::async(std::launch::async, [this, numero] { Chama(numero); });
             break;
         case TMomentoSilencio::FimDoDia: {
             const int encerramentos = EncerramentosNoLaco;
@@ -223,9 +226,8 @@ private:
     // A call written straight to the server, not through the relay.
     void Chama(int p_Numero)
     {
-        BancoTeste::Isql(BancoTeste::Servidor() + ":" + Banco,
-                         BancoTeste::InsereSenha(1000 + p_Numero, "A", p_Numero, 0, "A", "1") + ";\nCOMMIT;\n",
-                         BancoTeste::SenhaServidor());
+        BancoTeste::TConexao(BancoTeste::Servidor() + ":" + Banco, BancoTeste::SenhaServidor())
+            .Executa(BancoTeste::InsereSenha(1000 + p_Numero, "A", p_Numero, 0, "A", "1"));
     }
 
     // The menu's "Configurações" as an operator opens it (a right click on the
