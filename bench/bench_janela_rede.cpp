@@ -17,6 +17,7 @@
 //
 // Usage: bench_janela_rede [--repeticoes N]
 #include "ArgumentosBench.h"
+#include "comum/AplicacaoTeste.h"
 #include "comum/CenarioRedeSilenciosa.h"
 
 #include <QApplication>
@@ -28,27 +29,6 @@
 
 std::atomic<int> EncerramentosNoLaco{0};
 
-namespace {
-
-// Where the window would end the process (the day end's restart, a lost
-// connection's), the test seam throws; the bench goes on, as the tests do.
-class TAplicacaoBench : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* p_Receptor, QEvent* p_Evento) override
-    {
-        try {
-            return QApplication::notify(p_Receptor, p_Evento);
-        } catch (const TEncerramentoTeste&) {
-            ++EncerramentosNoLaco;
-            return true;
-        }
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -58,7 +38,8 @@ int main(int argc, char** argv)
     qputenv("FIREBIRD_LOCK", TAVOR_TRAVAS_TESTE);
     QTemporaryDir execucao; // the restart scripts and the single-instance lock
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao.path()));
-    TAplicacaoBench aplicacao(argc, argv);
+    // A restart the window asks for (day end, lost connection) is counted, as in the tests.
+    TAplicacaoTeste aplicacao(argc, argv);
     const TArgumentosBench argumentos(argc, argv, {"--repeticoes"},
                                       "Usage: bench_janela_rede [--repeticoes N]\n"
                                       "  --repeticoes N  runs of each fault (default 3)");

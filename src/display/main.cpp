@@ -105,11 +105,21 @@ int main(int argc, char** argv)
     InstalaMensagensDaExibicao();
     InstalaDadosSuporte();
     DefineFonteImpressoraPadrao(NomeImpressoraPadrao);
-    TFrmPrincipal janela;
-    aplicacao.DefineManipulador(&janela.Excecoes());
-    QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela, &TFrmPrincipal::RestauraJanela);
-    janela.show();
-    const int codigo = aplicacao.exec();
-    aplicacao.DefineManipulador(nullptr);
+    int codigo = 0;
+    {
+        TFrmPrincipal janela;
+        aplicacao.DefineManipulador(&janela.Excecoes());
+        QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela,
+                         &TFrmPrincipal::RestauraJanela);
+        janela.show();
+        codigo = aplicacao.exec();
+        aplicacao.DefineManipulador(nullptr);
+    }
+    // As a signal's limit does: a thread still held by a silent network is
+    // not waited for, nor met by the process's teardown.
+    if (TFrmPrincipal::ConexoesLargadasNoFim()) {
+        std::fflush(nullptr);
+        TSistema::Instancia().EncerraProcesso(codigo);
+    }
     return codigo;
 }

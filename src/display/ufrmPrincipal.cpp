@@ -31,11 +31,15 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <thread>
 
 namespace {
+
+// A window's end let its connections go still waiting on the network.
+std::atomic<bool> FConexoesLargadas{false};
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
 const QTime InicioReinicio(23, 59, 56);
@@ -207,7 +211,13 @@ void TFrmPrincipal::EncerraConexoesAParte()
         servidor.reset();
         fim->set_value();
     }).detach();
-    feito.wait_for(espera);
+    if (feito.wait_for(espera) != std::future_status::ready)
+        FConexoesLargadas = true;
+}
+
+bool TFrmPrincipal::ConexoesLargadasNoFim()
+{
+    return FConexoesLargadas;
 }
 
 void TFrmPrincipal::LimpaTextosDeDesenho()

@@ -70,6 +70,10 @@ public:
     TExibicaoSenhas& Exibicao() const { return *FExibicao; }
     // Brings the window back when a second copy of the program starts.
     void RestauraJanela();
+    // Whether a window's end left its heartbeat or program connection still
+    // letting go of a network that went silent: the process then ends without
+    // its own teardown, which must not meet that thread.
+    static bool ConexoesLargadasNoFim();
     // The handler the application installs for exceptions of the window thread.
     TErros_E_Excecoes& Excecoes() { return gvo_Excecoes; }
 

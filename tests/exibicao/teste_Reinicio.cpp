@@ -17,6 +17,29 @@
 #include <csignal>
 #include <cstdio>
 
+namespace {
+
+// The display started in its folder; returns once it is up and polling.
+void IniciaExibicao(QProcess& p_Exibicao, const QString& p_Executavel, const QString& p_Pasta,
+                    const QProcessEnvironment& p_Ambiente)
+{
+    p_Exibicao.setProcessEnvironment(p_Ambiente);
+    p_Exibicao.setWorkingDirectory(p_Pasta);
+    p_Exibicao.start(p_Executavel, {});
+    ASSERT_TRUE(p_Exibicao.waitForStarted());
+    QTest::qWait(3000);
+}
+
+// A package upgrade: a new file renamed over the running program's.
+void SubstituiPrograma(const QString& p_Executavel, const QString& p_Pasta)
+{
+    const QString novo = QDir(p_Pasta).filePath("novo");
+    ASSERT_TRUE(QFile::copy(p_Executavel, novo));
+    ASSERT_EQ(::rename(QFile::encodeName(novo).constData(), QFile::encodeName(p_Executavel).constData()), 0);
+}
+
+} // namespace
+
 TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
 {
     if (!BancoTeste::ServidorDisponivel())
@@ -31,12 +54,8 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     QProcess exibicao;
     QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
     ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "300");
-    exibicao.setProcessEnvironment(ambiente);
-    exibicao.setWorkingDirectory(pasta.path());
-    exibicao.start(executavel, {});
-    ASSERT_TRUE(exibicao.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(IniciaExibicao(exibicao, executavel, pasta.path(), ambiente));
     const qint64 antigo = exibicao.processId();
-    QTest::qWait(3000); // up and polling
 
     ASSERT_TRUE(BancoTeste::ParaServidor());
     // The lost connection is shown for 8 s, logged, and the script runs.
@@ -89,10 +108,7 @@ TEST(ReinicioForcado, ArquivoSubstituidoSobAExibicaoNoPainel)
     const qint64 antigo = BancoTeste::ProcessosDe(executavel).first();
     QTest::qWait(3000); // up and polling
 
-    // A package upgrade: a new file renamed over the running program's.
-    ASSERT_TRUE(QFile::copy(executavel, pasta.filePath("novo")));
-    ASSERT_EQ(::rename(QFile::encodeName(pasta.filePath("novo")).constData(), QFile::encodeName(executavel).constData()),
-              0);
+    ASSERT_NO_FATAL_FAILURE(SubstituiPrograma(executavel, pasta.path()));
     ASSERT_TRUE(BancoTeste::ParaServidor());
 
     // The old copy ends by its own id; the script starts the new file.
@@ -163,17 +179,10 @@ TEST(ReinicioForcado, FimDoDiaComArquivoSubstituido)
     ambiente.insert("FAKETIME_TIMESTAMP_FILE", relogio);
     ambiente.insert("FAKETIME_NO_CACHE", "1");
     ambiente.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    exibicao.setProcessEnvironment(ambiente);
-    exibicao.setWorkingDirectory(pasta.path());
-    exibicao.start(executavel, {});
-    ASSERT_TRUE(exibicao.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(IniciaExibicao(exibicao, executavel, pasta.path(), ambiente));
     const qint64 antigo = exibicao.processId();
-    QTest::qWait(3000); // up and polling
 
-    // A package upgrade: a new file renamed over the running program's.
-    ASSERT_TRUE(QFile::copy(executavel, pasta.filePath("novo")));
-    ASSERT_EQ(::rename(QFile::encodeName(pasta.filePath("novo")).constData(), QFile::encodeName(executavel).constData()),
-              0);
+    ASSERT_NO_FATAL_FAILURE(SubstituiPrograma(executavel, pasta.path()));
 
     QSet<QString> scripts;
     QList<qint64> novos;
