@@ -1,6 +1,7 @@
 #include "ConfigMonitor.h"
 
 #include "ALScrollingText.h"
+#include "TrabalhoAParte.h"
 #include "controls/untVX_CheckBox.h"
 #include "controls/untVX_ComboSelecao.h"
 #include "controls/untVX_HoraEdit.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -361,7 +361,7 @@ void TFrmConfigMonitor::CarregaTiposAtendimento()
     aviso->setFlags(Qt::NoItemFlags);
     ChkLstBxTipoAtendimento->setEnabled(false);
     BtBtnGravar->setEnabled(false);
-    std::thread([dialogo = QPointer<TFrmConfigMonitor>(this), carga] {
+    ExecutaAParte([dialogo = QPointer<TFrmConfigMonitor>(this), carga] {
         auto tipos = std::make_shared<std::vector<TTipoAtendimento>>();
         std::exception_ptr falha;
         try {
@@ -388,7 +388,7 @@ void TFrmConfigMonitor::CarregaTiposAtendimento()
                         dialogo->RecebeTiposAtendimento(carga, tipos, falha);
                 },
                 Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void TFrmConfigMonitor::RecebeTiposAtendimento(quint64 p_Carga,

@@ -1,5 +1,6 @@
 // The called-ticket display: one copy per workstation, full screen.
 #include "TAplicacao.h"
+#include "TrabalhoAParte.h"
 #include "ufrmPrincipal.h"
 #include "data/untSQLConnection.h"
 #include "platform/InstanciaUnica.h"
@@ -115,9 +116,10 @@ int main(int argc, char** argv)
         codigo = aplicacao.exec();
         aplicacao.DefineManipulador(nullptr);
     }
-    // As a signal's limit does: a thread still held by a silent network is
-    // not waited for, nor met by the process's teardown.
-    if (TFrmPrincipal::ConexoesLargadasNoFim()) {
+    // As a signal's limit does: a thread still at its database work (held by
+    // a silent network, or started just before the end) is not waited for,
+    // nor met by the process's teardown.
+    if (TrabalhoAParteEmCurso()) {
         std::fflush(nullptr);
         TSistema::Instancia().EncerraProcesso(codigo);
     }

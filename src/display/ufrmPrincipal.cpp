@@ -3,6 +3,7 @@
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
 #include "MarcaPassos.h"
+#include "TrabalhoAParte.h"
 #include "untAtualizacao.h"
 #include "untLayoutPainel.h"
 #include "data/udmDMClient.h"
@@ -31,15 +32,9 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
-#include <future>
-#include <thread>
 
 namespace {
-
-// A window's end let its connections go still waiting on the network.
-std::atomic<bool> FConexoesLargadas{false};
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
 const QTime InicioReinicio(23, 59, 56);
@@ -188,36 +183,8 @@ TFrmPrincipal::~TFrmPrincipal()
     ParaPoller();
     if (FSinal)
         FSinal->DefineEstado(TEstadoPainel::Encerrando);
+    FSinal.reset(); // its last state is written, briefly waited for
     delete FrmConfigMonitor;
-    EncerraConexoesAParte();
-}
-
-void TFrmPrincipal::EncerraConexoesAParte()
-{
-    // The heartbeat's last state and the program connection's detach both
-    // wait on the network: they end on a thread of their own, waited for only
-    // as long as a last beat may take, so that a silent network (whose detach
-    // would wait for the deadline) never holds the program's end.
-    std::unique_ptr<TDMServer> servidor(std::exchange(DMServer, nullptr));
-    if (servidor) {
-        servidor->setParent(nullptr);
-        servidor->moveToThread(nullptr);
-    }
-    auto fim = std::make_shared<std::promise<void>>();
-    std::future<void> feito = fim->get_future();
-    const std::chrono::milliseconds espera = TTemposSinalPainel::DoAmbiente().EsperaFim;
-    std::thread([sinal = std::move(FSinal), servidor = std::move(servidor), fim]() mutable {
-        sinal.reset();
-        servidor.reset();
-        fim->set_value();
-    }).detach();
-    if (feito.wait_for(espera) != std::future_status::ready)
-        FConexoesLargadas = true;
-}
-
-bool TFrmPrincipal::ConexoesLargadasNoFim()
-{
-    return FConexoesLargadas;
 }
 
 void TFrmPrincipal::LimpaTextosDeDesenho()
@@ -617,13 +584,13 @@ void TFrmPrincipal::AbreConsultaAParte(const QString& p_SQL)
     // Opened once (a failure is shown and logged), on a thread and an
     // attachment of its own: a silent network never holds the window. From
     // now on the engine runs it, on its own connection, every cycle.
-    std::thread([p_SQL] {
+    ExecutaAParte([p_SQL] {
         try {
             TDMClient::ConsultaEmConexaoPropria(p_SQL);
         } catch (const std::exception& e) {
             TErros_E_Excecoes().ManipulaExcecoes(nullptr, e); // handed to the window thread
         }
-    }).detach();
+    });
 }
 
 void TFrmPrincipal::Maximiza()

@@ -70,10 +70,6 @@ public:
     TExibicaoSenhas& Exibicao() const { return *FExibicao; }
     // Brings the window back when a second copy of the program starts.
     void RestauraJanela();
-    // Whether a window's end left its heartbeat or program connection still
-    // letting go of a network that went silent: the process then ends without
-    // its own teardown, which must not meet that thread.
-    static bool ConexoesLargadasNoFim();
     // The handler the application installs for exceptions of the window thread.
     TErros_E_Excecoes& Excecoes() { return gvo_Excecoes; }
 
@@ -136,8 +132,6 @@ private:
     // Keeps the boxes and fonts the next rescales start from.
     void GuardaDesenho();
     void Maximiza();
-    // At the end: the heartbeat and the program connection, without waiting on the network.
-    void EncerraConexoesAParte();
     // The first activation's look at the called-ticket query, off the window thread.
     static void AbreConsultaAParte(const QString& p_SQL);
     void LeConfiguracao();
