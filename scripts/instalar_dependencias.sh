@@ -8,7 +8,7 @@ pacotes=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev libcurl4-openssl-dev libsodium-dev python3-aiosmtpd openssl
   libespeak-ng-dev espeak-ng-data libxcb1-dev
-  googletest libgtest-dev libbenchmark-dev xvfb weston cage xwayland
+  googletest libgtest-dev libbenchmark-dev xvfb weston cage xwayland libfaketime
   fonts-liberation fonts-dejavu-core fonts-crosextra-caladea
   "$@"
 )

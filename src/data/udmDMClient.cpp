@@ -38,31 +38,22 @@ QString ExtraiNomeTabela(const QString& p_SQL)
     return texto;
 }
 
-std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, const QString& p_SQL,
-                                                            const QString& p_ServerClassName,
-                                                            const QString& p_ProviderName, bool,
-                                                            bool p_AborarSistema)
+namespace {
+
+// Opens p_SQL through p_Local's provider; a failure is shown and logged.
+std::unique_ptr<TClientDataSet> AbreConsulta(TLocalConnection* p_Local, const QString& p_SQL,
+                                             const QString& p_Provedor, bool p_AborarSistema)
 {
     const QString logAtivo = TInfoConexao::GetInstance().LogAtivo;
-    GravaLog("GetClientDataSet - 1.Início", logAtivo);
-    QString provedor;
-    if (p_ServerClassName.isEmpty())
-        provedor = "DSPConsultaPadrao";
-    else if (!p_ProviderName.isEmpty())
-        provedor = p_ProviderName;
-    else
-        provedor = "DSP_" + ExtraiNomeTabela(p_SQL);
-
     auto dataSet = std::make_unique<TClientDataSet>();
-    TLocalConnection* local = gv_LocalConnection;
-    if (local && !local->Connected)
-        local->Connected = true;
-    dataSet->RemoteServer = local;
-    GravaLog("GetClientDataSet - 2.Remote Server Definido = " + (local ? local->Name() : QString()) + "\r\n"
+    if (p_Local && !p_Local->Connected)
+        p_Local->Connected = true;
+    dataSet->RemoteServer = p_Local;
+    GravaLog("GetClientDataSet - 2.Remote Server Definido = " + (p_Local ? p_Local->Name() : QString()) + "\r\n"
                  + "GetClientDataSet - 3.Abrir consulta com o seguinte SQL = " + p_SQL + " --> ProviderName="
-                 + provedor,
+                 + p_Provedor,
              logAtivo);
-    dataSet->ProviderName = provedor;
+    dataSet->ProviderName = p_Provedor;
     dataSet->CommandText = p_SQL;
     try {
         dataSet->Open();
@@ -84,6 +75,31 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, con
     }
     GravaLog("GetClientDataSet - 4.Consulta aberta com sucesso - FIM", logAtivo);
     return dataSet;
+}
+
+} // namespace
+
+std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection*, const QString& p_SQL,
+                                                            const QString& p_ServerClassName,
+                                                            const QString& p_ProviderName, bool,
+                                                            bool p_AborarSistema)
+{
+    GravaLog("GetClientDataSet - 1.Início", TInfoConexao::GetInstance().LogAtivo);
+    QString provedor;
+    if (p_ServerClassName.isEmpty())
+        provedor = "DSPConsultaPadrao";
+    else if (!p_ProviderName.isEmpty())
+        provedor = p_ProviderName;
+    else
+        provedor = "DSP_" + ExtraiNomeTabela(p_SQL);
+    return AbreConsulta(gv_LocalConnection, p_SQL, provedor, p_AborarSistema);
+}
+
+std::unique_ptr<TClientDataSet> TDMClient::ConsultaEmConexaoPropria(const QString& p_SQL)
+{
+    GravaLog("GetClientDataSet - 1.Início", TInfoConexao::GetInstance().LogAtivo);
+    TDMServer servidor; // attaches on creation; the rows stay with the result set
+    return AbreConsulta(&servidor.LocalConnectionCS, p_SQL, "DSPConsultaPadrao", false);
 }
 
 void TDMClient::SetRemoteServer(TClientDataSet& p_ClientDataSet, TProviderServer p_Provider)

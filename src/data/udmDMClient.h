@@ -28,6 +28,11 @@ public:
                                                      const QString& p_ServerClassName,
                                                      const QString& p_ProviderName, bool p_ClonarSQLConn,
                                                      bool p_AborarSistema);
+    // The same default-provider query on a server module of its own (an
+    // attachment made and let go inside the call), for a worker thread: it
+    // never shares, nor waits on, the attachment the window thread uses. A
+    // failure to query is shown and logged (nullptr); one to attach is thrown.
+    static std::unique_ptr<TClientDataSet> ConsultaEmConexaoPropria(const QString& p_SQL);
     void SetRemoteServer(TClientDataSet& p_ClientDataSet, TProviderServer p_Provider);
 
     // The server's date, asked through a server module of its own; with

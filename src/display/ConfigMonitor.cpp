@@ -1,6 +1,7 @@
 #include "ConfigMonitor.h"
 
 #include "ALScrollingText.h"
+#include "TrabalhoAParte.h"
 #include "controls/untVX_CheckBox.h"
 #include "controls/untVX_ComboSelecao.h"
 #include "controls/untVX_HoraEdit.h"
@@ -22,6 +23,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWindow>
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -320,7 +323,7 @@ void TFrmConfigMonitor::FormShow()
     VX_TextEditMsgRodape->clear();
     ALScrollingText1->SetText(QString());
 
-    PreencheTiposAtendimento();
+    CarregaTiposAtendimento();
 
     VX_CheckBox_Som->setChecked(StatusSom() == "S");
     VX_CheckBox_EncerraDesliga->setChecked(StatusDesligar() == "S");
@@ -344,37 +347,89 @@ void TFrmConfigMonitor::FormShow()
     VX_ComboSelecao_VolumeFala->setEnabled(fala.FalarChamada);
 }
 
-// The types this screen may show, ticked when their sigla's first character
-// occurs in the stored TIPO_SENHA. A failed query has been reported: the list stays empty.
-void TFrmConfigMonitor::PreencheTiposAtendimento()
+// The query runs on a thread of its own, on an attachment of its own: a
+// silent network holds that thread until the deadline, never the window's.
+// Meanwhile the list says so and nothing can be saved from it.
+void TFrmConfigMonitor::CarregaTiposAtendimento()
 {
     ChkLstBxTipoAtendimento->clear();
     if (!FDMClient)
         return;
-    try {
-        const std::unique_ptr<TClientDataSet> tipos =
-            FDMClient->GetClientDataSet(gv_SQLConnection, SQLTiposAtendimento, QString(), QString(), true, false);
-        if (!tipos)
-            return;
-        const QString armazenado = TipoSenhaMonitor();
-        for (tipos->First(); !tipos->Eof(); tipos->Next()) {
-            const QString sigla = tipos->FieldByName("SIGLA").AsString();
-            const QString texto = QString("%1: %2 - %3")
-                                      .arg(tipos->FieldByName("CODATEND_TIPO").AsInteger(), 2, 10, QChar('0'))
-                                      .arg(sigla, tipos->FieldByName("TITULO").AsString());
-            auto* item = new QListWidgetItem(texto, ChkLstBxTipoAtendimento);
-            item->setData(Qt::UserRole, sigla);
-            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            // Only a sigla's first character is saved: a longer one is found by it,
-            // or a type ticked and saved would come back unticked.
-            item->setCheckState(!sigla.isEmpty() && armazenado.contains(sigla.left(1)) ? Qt::Checked
-                                                                                        : Qt::Unchecked);
+    const quint64 carga = ++FCargas;
+    FCargaEmCurso = carga;
+    auto* aviso = new QListWidgetItem("Carregando...", ChkLstBxTipoAtendimento);
+    aviso->setFlags(Qt::NoItemFlags);
+    ChkLstBxTipoAtendimento->setEnabled(false);
+    BtBtnGravar->setEnabled(false);
+    ExecutaAParte([dialogo = QPointer<TFrmConfigMonitor>(this), carga] {
+        auto tipos = std::make_shared<std::vector<TTipoAtendimento>>();
+        std::exception_ptr falha;
+        try {
+            const std::unique_ptr<TClientDataSet> consulta = TDMClient::ConsultaEmConexaoPropria(SQLTiposAtendimento);
+            if (!consulta) {
+                tipos.reset();
+            } else {
+                for (consulta->First(); !consulta->Eof(); consulta->Next())
+                    tipos->push_back({consulta->FieldByName("CODATEND_TIPO").AsInteger(),
+                                      consulta->FieldByName("SIGLA").AsString(),
+                                      consulta->FieldByName("TITULO").AsString()});
+                consulta->Close();
+            }
+        } catch (...) {
+            tipos.reset();
+            falha = std::current_exception();
         }
-        tipos->Close();
+        // The dialog is looked at on its own thread, where it may have gone.
+        if (QCoreApplication* aplicacao = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                aplicacao,
+                [dialogo, carga, tipos, falha] {
+                    if (dialogo)
+                        dialogo->RecebeTiposAtendimento(carga, tipos, falha);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void TFrmConfigMonitor::RecebeTiposAtendimento(quint64 p_Carga,
+                                               const std::shared_ptr<std::vector<TTipoAtendimento>>& p_Tipos,
+                                               std::exception_ptr p_Falha)
+{
+    if (p_Carga != FCargaEmCurso)
+        return; // closed and opened again since: a newer load is on its way
+    FCargaEmCurso = 0;
+    ChkLstBxTipoAtendimento->clear();
+    ChkLstBxTipoAtendimento->setEnabled(true);
+    BtBtnGravar->setEnabled(true);
+    if (p_Tipos)
+        PreencheTiposAtendimento(*p_Tipos);
+    if (!p_Falha)
+        return;
+    try {
+        std::rethrow_exception(p_Falha);
     } catch (const std::exception& e) {
-        ChkLstBxTipoAtendimento->clear();
         if (FTratadorExcecoes)
             FTratadorExcecoes(e);
+    } catch (...) {
+        // Nothing this program throws.
+    }
+}
+
+// The types this screen may show, ticked when their sigla's first character
+// occurs in the stored TIPO_SENHA. A failed query has been reported: the list stays empty.
+void TFrmConfigMonitor::PreencheTiposAtendimento(const std::vector<TTipoAtendimento>& p_Tipos)
+{
+    const QString armazenado = TipoSenhaMonitor();
+    for (const TTipoAtendimento& tipo : p_Tipos) {
+        const QString texto =
+            QString("%1: %2 - %3").arg(tipo.Codigo, 2, 10, QChar('0')).arg(tipo.Sigla, tipo.Titulo);
+        auto* item = new QListWidgetItem(texto, ChkLstBxTipoAtendimento);
+        item->setData(Qt::UserRole, tipo.Sigla);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        // Only a sigla's first character is saved: a longer one is found by it,
+        // or a type ticked and saved would come back unticked.
+        item->setCheckState(!tipo.Sigla.isEmpty() && armazenado.contains(tipo.Sigla.left(1)) ? Qt::Checked
+                                                                                              : Qt::Unchecked);
     }
     if (ChkLstBxTipoAtendimento->count() > 0)
         ChkLstBxTipoAtendimento->setCurrentRow(0, QItemSelectionModel::NoUpdate);

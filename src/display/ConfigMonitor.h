@@ -10,6 +10,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QGroupBox;
 class QListWidget;
@@ -73,6 +75,10 @@ public:
     // Where a failure to save goes (the application's exception handler).
     void DefineTratadorExcecoes(std::function<void(const std::exception&)> p_Tratador);
 
+    // The ticket types are still being read (on a thread of their own): the
+    // list shows "Carregando..." and is disabled, as is "Gravar".
+    bool CarregandoTipos() const { return FCargaEmCurso != 0; }
+
 signals:
     // The settings were saved; the dialog is closing.
     void ConfiguracoesGravadas();
@@ -84,7 +90,21 @@ private:
     void CriaControles();
     void DefineOrdemTabulacao();
     void FormShow();
-    void PreencheTiposAtendimento();
+    // One ticket type as the query gives it.
+    struct TTipoAtendimento
+    {
+        int Codigo = 0;
+        QString Sigla;
+        QString Titulo;
+    };
+    // Starts reading the types on a thread of their own; the window thread
+    // never waits on the network.
+    void CarregaTiposAtendimento();
+    // The types read by load p_Carga (none: the query failed and was
+    // reported; p_Falha: what failed to attach, for the handler).
+    void RecebeTiposAtendimento(quint64 p_Carga, const std::shared_ptr<std::vector<TTipoAtendimento>>& p_Tipos,
+                                std::exception_ptr p_Falha);
+    void PreencheTiposAtendimento(const std::vector<TTipoAtendimento>& p_Tipos);
     void BtBtnGravarClick();
     void VX_CheckBox_EncerraDesligaClick();
     void VX_CheckBox_FalarChamadaClick();
@@ -101,6 +121,9 @@ private:
     void TomaOFoco();
 
     TDMClient* FDMClient;
+    // The load under way (0: none); a result of an older one is dropped.
+    quint64 FCargaEmCurso = 0;
+    quint64 FCargas = 0;
     std::function<void(const std::exception&)> FTratadorExcecoes;
 
     TVX_CheckBox* VX_CheckBox_Som;

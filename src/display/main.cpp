@@ -1,5 +1,6 @@
 // The called-ticket display: one copy per workstation, full screen.
 #include "TAplicacao.h"
+#include "TrabalhoAParte.h"
 #include "ufrmPrincipal.h"
 #include "data/untSQLConnection.h"
 #include "platform/InstanciaUnica.h"
@@ -105,11 +106,22 @@ int main(int argc, char** argv)
     InstalaMensagensDaExibicao();
     InstalaDadosSuporte();
     DefineFonteImpressoraPadrao(NomeImpressoraPadrao);
-    TFrmPrincipal janela;
-    aplicacao.DefineManipulador(&janela.Excecoes());
-    QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela, &TFrmPrincipal::RestauraJanela);
-    janela.show();
-    const int codigo = aplicacao.exec();
-    aplicacao.DefineManipulador(nullptr);
+    int codigo = 0;
+    {
+        TFrmPrincipal janela;
+        aplicacao.DefineManipulador(&janela.Excecoes());
+        QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela,
+                         &TFrmPrincipal::RestauraJanela);
+        janela.show();
+        codigo = aplicacao.exec();
+        aplicacao.DefineManipulador(nullptr);
+    }
+    // As a signal's limit does: a thread still at its database work (held by
+    // a silent network, or started just before the end) is not waited for,
+    // nor met by the process's teardown.
+    if (TrabalhoAParteEmCurso()) {
+        std::fflush(nullptr);
+        TSistema::Instancia().EncerraProcesso(codigo);
+    }
     return codigo;
 }

@@ -3,6 +3,7 @@
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
 #include "MarcaPassos.h"
+#include "TrabalhoAParte.h"
 #include "untAtualizacao.h"
 #include "untLayoutPainel.h"
 #include "data/udmDMClient.h"
@@ -593,13 +594,7 @@ void TFrmPrincipal::FormActivate()
             FSQLConsulta = SQLSenhasChamadas(FDataServidor.value_or(QDate()), FConfiguracao.Letras);
             gv_DataAtual = FDataServidor;
             PnlData->SetCaption(gv_DataAtual.value_or(DataZero).toString(FormatSettings().ShortDateFormat));
-            try {
-                // Opened once here (a failure is shown and logged); from now
-                // on the engine runs it, on its own connection, every cycle.
-                DMClient->GetClientDataSet(gv_SQLConnection, FSQLConsulta, QString(), QString(), false, false);
-            } catch (const std::exception& e) {
-                gvo_Excecoes.ManipulaExcecoes(this, e);
-            }
+            AbreConsultaAParte(FSQLConsulta);
             FExibicao->DefineConsulta(DMServer->SQLConnectionServer.Params, FSQLConsulta);
             ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
             VigiaPrograma();
@@ -608,6 +603,20 @@ void TFrmPrincipal::FormActivate()
     TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
     repaint();
     IniciaPoller();
+}
+
+void TFrmPrincipal::AbreConsultaAParte(const QString& p_SQL)
+{
+    // Opened once (a failure is shown and logged), on a thread and an
+    // attachment of its own: a silent network never holds the window. From
+    // now on the engine runs it, on its own connection, every cycle.
+    ExecutaAParte([p_SQL] {
+        try {
+            TDMClient::ConsultaEmConexaoPropria(p_SQL);
+        } catch (const std::exception& e) {
+            TErros_E_Excecoes().ManipulaExcecoes(nullptr, e); // handed to the window thread
+        }
+    });
 }
 
 void TFrmPrincipal::Maximiza()

@@ -133,6 +133,8 @@ private:
     // Keeps the boxes and fonts the next rescales start from.
     void GuardaDesenho();
     void Maximiza();
+    // The first activation's look at the called-ticket query, off the window thread.
+    static void AbreConsultaAParte(const QString& p_SQL);
     void LeConfiguracao();
     // One line in the log when no sound would be heard.
     void AvisaSeNaoHaSaidaDeSom();

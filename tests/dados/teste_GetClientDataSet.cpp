@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <thread>
+
 TEST(ExtraiNomeTabela, PrimeiraPalavraDepoisDoUltimoFrom)
 {
     struct Caso { const char* sql; const char* tabela; };
@@ -176,4 +178,33 @@ TEST_F(Consulta, OpenDataset)
     EXPECT_TRUE(mensagens[0].Texto.contains("TABELA_AUSENTE")) << mensagens[0].Texto.toStdString();
     EXPECT_FALSE(mensagens[0].Texto.contains(dados.CommandText)) << "no SQL on the screen";
     EXPECT_TRUE(Log().contains("SQL: " + dados.CommandText)) << Log().toStdString();
+}
+
+// From a worker thread: an attachment of its own (not the program's, which
+// stays free for the window thread), let go after the call; the rows stay;
+// a failed statement is told as any query's.
+TEST_F(Consulta, ConexaoPropriaNumaThread)
+{
+    const QString sql = "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE";
+    auto programa = DMClient->GetClientDataSet(nullptr, sql, "", "", false, false);
+    ASSERT_NE(programa, nullptr);
+    const qint64 idPrograma = programa->FieldByName("ID").AsInteger();
+    std::unique_ptr<TClientDataSet> propria;
+    std::unique_ptr<TClientDataSet> falha;
+    std::thread([&] {
+        propria = TDMClient::ConsultaEmConexaoPropria(sql);
+        falha = TDMClient::ConsultaEmConexaoPropria("SELECT NAO_EXISTE FROM ATEND_SENHA");
+    }).join();
+    ASSERT_NE(propria, nullptr);
+    EXPECT_NE(propria->FieldByName("ID").AsInteger(), idPrograma);
+    EXPECT_EQ(falha, nullptr);
+    const auto mensagens = MensagensRecebidas();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_TRUE(mensagens[0].Texto.startsWith("Erro ao abrir consulta:\r\n")) << mensagens[0].Texto.toStdString();
+    // Only the program's attachment is left.
+    auto anexos = DMClient->GetClientDataSet(
+        nullptr, "SELECT COUNT(*) AS N FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                 "AND MON$REMOTE_PROTOCOL IS NULL AND MON$SYSTEM_FLAG = 0", "", "", false, false);
+    ASSERT_NE(anexos, nullptr);
+    EXPECT_EQ(anexos->FieldByName("N").AsInteger(), 0);
 }

@@ -76,6 +76,8 @@ protected:
         Relator->Limpa();
         Dialogo->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogo->isActiveWindow(); }, 5000));
+        // The ticket types come from a thread of their own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogo->CarregandoTipos(); }, 10000));
     }
     void Fecha()
     {

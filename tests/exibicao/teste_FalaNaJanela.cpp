@@ -1,5 +1,6 @@
 #include "comum/AmbienteJanela.h"
 #include "comum/ArquivoWav.h"
+#include "display/ConfigMonitor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,8 +139,9 @@ TEST_F(FalaNaJanela, GravarNoDialogoAplicaAFalaJa)
     QTimer vigia;
     vigia.setInterval(50);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QDialog* dialogo = DialogoConfiguracaoAberto();
-        if (!dialogo)
+        // Saved once its ticket types have come (from a thread of their own).
+        auto* dialogo = qobject_cast<TFrmConfigMonitor*>(DialogoConfiguracaoAberto());
+        if (!dialogo || dialogo->CarregandoTipos())
             return;
         vigia.stop();
         auto* falar = dialogo->findChild<QCheckBox*>("VX_CheckBox_FalarChamada");

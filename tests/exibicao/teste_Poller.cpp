@@ -318,7 +318,8 @@ TEST_F(Poller, ConsultaQueFalhaEhTentadaDeNovo)
                                  "DROP INDEX UQ_ATEND_SENHA_NUMERO"});
     Conexao->Executa("ALTER TABLE ATEND_SENHA ALTER COLUMN STATUS TO STATUS_ANTIGO");
     AbreJanela();
-    ASSERT_FALSE(MensagensRecebidas().empty());
+    // The first activation's query runs on a thread of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MensagensRecebidas().empty(); }, 5000));
     EXPECT_TRUE(MensagensRecebidas().front().Texto.startsWith("Erro ao abrir consulta:"));
     // Not a lost connection: nothing else is shown, no restart is prepared.
     QTest::qWait(300);

@@ -17,6 +17,29 @@
 #include <csignal>
 #include <cstdio>
 
+namespace {
+
+// The display started in its folder; returns once it is up and polling.
+void IniciaExibicao(QProcess& p_Exibicao, const QString& p_Executavel, const QString& p_Pasta,
+                    const QProcessEnvironment& p_Ambiente)
+{
+    p_Exibicao.setProcessEnvironment(p_Ambiente);
+    p_Exibicao.setWorkingDirectory(p_Pasta);
+    p_Exibicao.start(p_Executavel, {});
+    ASSERT_TRUE(p_Exibicao.waitForStarted());
+    QTest::qWait(3000);
+}
+
+// A package upgrade: a new file renamed over the running program's.
+void SubstituiPrograma(const QString& p_Executavel, const QString& p_Pasta)
+{
+    const QString novo = QDir(p_Pasta).filePath("novo");
+    ASSERT_TRUE(QFile::copy(p_Executavel, novo));
+    ASSERT_EQ(::rename(QFile::encodeName(novo).constData(), QFile::encodeName(p_Executavel).constData()), 0);
+}
+
+} // namespace
+
 TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
 {
     if (!BancoTeste::ServidorDisponivel())
@@ -31,12 +54,8 @@ TEST(ReinicioForcado, ServidorQueSomeLevaAoReinicio)
     QProcess exibicao;
     QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
     ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "300");
-    exibicao.setProcessEnvironment(ambiente);
-    exibicao.setWorkingDirectory(pasta.path());
-    exibicao.start(executavel, {});
-    ASSERT_TRUE(exibicao.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(IniciaExibicao(exibicao, executavel, pasta.path(), ambiente));
     const qint64 antigo = exibicao.processId();
-    QTest::qWait(3000); // up and polling
 
     ASSERT_TRUE(BancoTeste::ParaServidor());
     // The lost connection is shown for 8 s, logged, and the script runs.
@@ -89,10 +108,7 @@ TEST(ReinicioForcado, ArquivoSubstituidoSobAExibicaoNoPainel)
     const qint64 antigo = BancoTeste::ProcessosDe(executavel).first();
     QTest::qWait(3000); // up and polling
 
-    // A package upgrade: a new file renamed over the running program's.
-    ASSERT_TRUE(QFile::copy(executavel, pasta.filePath("novo")));
-    ASSERT_EQ(::rename(QFile::encodeName(pasta.filePath("novo")).constData(), QFile::encodeName(executavel).constData()),
-              0);
+    ASSERT_NO_FATAL_FAILURE(SubstituiPrograma(executavel, pasta.path()));
     ASSERT_TRUE(BancoTeste::ParaServidor());
 
     // The old copy ends by its own id; the script starts the new file.
@@ -125,4 +141,80 @@ TEST(ReinicioForcado, ArquivoSubstituidoSobAExibicaoNoPainel)
     EXPECT_EQ(scripts.size(), 1) << "one restart script";
     EXPECT_EQ(maisDeUma, 0) << "the kiosk session started no second copy meanwhile";
     EXPECT_FALSE(erros.contains("starting it again")) << erros.toStdString();
+}
+
+namespace {
+
+// The machine's clock as the display sees it, set from a file (the Debian
+// package libfaketime, preloaded): "@DATE TIME" starts it there and lets it
+// run, "+0" is the real clock again.
+const QString BibliotecaRelogio = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+
+void DefineRelogio(const QString& p_Arquivo, const QByteArray& p_Momento)
+{
+    QFile arquivo(p_Arquivo);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(p_Momento + "\n");
+}
+
+} // namespace
+
+TEST(ReinicioForcado, FimDoDiaComArquivoSubstituido)
+{
+    if (!QFile::exists(BibliotecaRelogio))
+        GTEST_SKIP() << "libfaketime is not installed (scripts/instalar_dependencias.sh)";
+    TPastaScripts privada;
+    QTemporaryDir pasta;
+    const QString executavel = BancoTeste::InstalaPrograma(pasta.path(), "tavor_monitor_senha");
+    BancoTeste::EscreveConexao(pasta.path(), "", BancoTeste::CriaBanco(pasta.path()));
+    const QString relogio = pasta.filePath("relogio");
+    // Seconds before the day's restart, once the display is up.
+    DefineRelogio(relogio, "@" + QDate::currentDate().toString("yyyy-MM-dd").toLatin1() + " 23:59:46");
+
+    QProcess exibicao;
+    QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
+    ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "1000");
+    ambiente.insert("TAVOR_ESPERA_MENSAGEM_MS", "300");
+    ambiente.insert("LD_PRELOAD", BibliotecaRelogio);
+    ambiente.insert("FAKETIME_TIMESTAMP_FILE", relogio);
+    ambiente.insert("FAKETIME_NO_CACHE", "1");
+    ambiente.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    ASSERT_NO_FATAL_FAILURE(IniciaExibicao(exibicao, executavel, pasta.path(), ambiente));
+    const qint64 antigo = exibicao.processId();
+
+    ASSERT_NO_FATAL_FAILURE(SubstituiPrograma(executavel, pasta.path()));
+
+    QSet<QString> scripts;
+    QList<qint64> novos;
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 60000) {
+        const QStringList agora = privada.Scripts();
+        if (!agora.isEmpty() && scripts.isEmpty())
+            DefineRelogio(relogio, "+0"); // the new copy starts on the real clock
+        for (const QString& script : agora)
+            scripts.insert(script);
+        novos = BancoTeste::ProcessosDe(executavel);
+        novos.removeAll(antigo);
+        if (!novos.isEmpty() && exibicao.state() == QProcess::NotRunning && privada.Scripts().isEmpty())
+            break;
+        QTest::qWait(20);
+    }
+    const QString exeNovo = novos.isEmpty() ? QString()
+                                            : QFileInfo("/proc/" + QString::number(novos.front()) + "/exe").symLinkTarget();
+    QTest::qWait(2000);
+    const QList<qint64> depois = BancoTeste::ProcessosDe(executavel);
+    for (qint64 id : BancoTeste::ProcessosDe(executavel))
+        ::kill(pid_t(id), SIGKILL);
+    exibicao.waitForFinished(3000);
+
+    EXPECT_EQ(exibicao.state(), QProcess::NotRunning) << "the old copy ended";
+    EXPECT_EQ(exibicao.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scripts.size(), 1) << "one restart script";
+    ASSERT_EQ(novos.size(), 1) << "a new copy of the program runs";
+    EXPECT_EQ(exeNovo, executavel) << "the new file, not the replaced one";
+    EXPECT_EQ(depois, novos) << "and it stays the only one: no second day end";
+    QFile log(pasta.filePath("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
+    log.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(log.readAll().contains("Falha no reinício do fim do dia"));
 }
