@@ -1,7 +1,7 @@
 #include "ConfigMonitor.h"
 
 #include "ALScrollingText.h"
-#include "TrabalhoAParte.h"
+#include "platform/TrabalhoAParte.h"
 #include "controls/untVX_CheckBox.h"
 #include "controls/untVX_ComboSelecao.h"
 #include "controls/untVX_HoraEdit.h"

@@ -1,6 +1,6 @@
 // The called-ticket display: one copy per workstation, full screen.
 #include "TAplicacao.h"
-#include "TrabalhoAParte.h"
+#include "platform/TrabalhoAParte.h"
 #include "ufrmPrincipal.h"
 #include "data/untSQLConnection.h"
 #include "platform/InstanciaUnica.h"
@@ -25,6 +25,8 @@ namespace {
 const QString NomeTravaExibicao = "tavor_monitor_senha.trava";
 // Well inside the session's 30 s of silence before it ends a display.
 constexpr int IntervaloVidaMs = 2000;
+// How long the end lets the connections' ends run on their own threads.
+constexpr int EsperaFimAParteMs = 1500;
 
 // A fault of the installation, found before any window: on standard error and
 // in the log.
@@ -116,12 +118,13 @@ int main(int argc, char** argv)
         codigo = aplicacao.exec();
         aplicacao.DefineManipulador(nullptr);
     }
-    // As a signal's limit does: a thread still at its database work (held by
-    // a silent network, or started just before the end) is not waited for,
-    // nor met by the process's teardown.
-    if (TrabalhoAParteEmCurso()) {
-        std::fflush(nullptr);
-        TSistema::Instancia().EncerraProcesso(codigo);
-    }
+    // The connections' ends, handed to threads of their own, get a moment to
+    // finish in order. Then the process ends without its teardown, as a
+    // signal's limit does: a thread still at its database work (held by a
+    // silent network) or the Firebird library's own, unloading its engine,
+    // must not meet the unloading of the process's libraries.
+    EsperaTrabalhoAParte(EsperaFimAParteMs);
+    std::fflush(nullptr);
+    TSistema::Instancia().EncerraProcesso(codigo);
     return codigo;
 }

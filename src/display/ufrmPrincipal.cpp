@@ -3,7 +3,7 @@
 #include "ALScrollingText.h"
 #include "ConfigMonitor.h"
 #include "MarcaPassos.h"
-#include "TrabalhoAParte.h"
+#include "platform/TrabalhoAParte.h"
 #include "untAtualizacao.h"
 #include "untLayoutPainel.h"
 #include "data/udmDMClient.h"

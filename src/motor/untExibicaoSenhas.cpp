@@ -5,6 +5,7 @@
 #include "data/untSQLConnection.h"
 #include "fala/untCampainha.h"
 #include "diagnostics/untLog.h"
+#include "platform/TrabalhoAParte.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -58,7 +59,8 @@ bool AvisosChegam(const TEventosChamada& p_Eventos)
 template <typename T>
 void EncerraAParte(T p_Objeto)
 {
-    std::thread([objeto = std::move(p_Objeto)]() mutable { objeto.reset(); }).detach();
+    auto objeto = std::make_shared<T>(std::move(p_Objeto));
+    ExecutaAParte([objeto] { objeto->reset(); });
 }
 
 // A poller that is still running when the engine goes: a thread object must
