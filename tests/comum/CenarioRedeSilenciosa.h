@@ -33,7 +33,10 @@
 #include <optional>
 
 // Every 20 ms on the window thread: the longest time between two beats (or
-// since the last one) is how long that thread did not answer.
+// since the last one) is how long that thread did not answer. Counted while
+// the program runs: once it ended (a restart ends the process, which here
+// throws) the rest is the process's end, not a stall;
+// the restart's last heartbeat, waited for at most 1 s, belongs to it.
 class TPulsoJanela
 {
 public:
@@ -41,18 +44,26 @@ public:
     {
         FTimer.setTimerType(Qt::PreciseTimer);
         FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { FMaior = std::max(FMaior, FRelogio.restart()); });
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (Encerrado())
+                return;
+            FMaior = std::max(FMaior, FRelogio.restart());
+        });
         FTimer.start();
         Reinicia();
     }
     void Reinicia()
     {
         FMaior = 0;
+        FEncerramentos = EncerramentosPedidos;
         FRelogio.start();
     }
-    qint64 MaiorLacunaMs() const { return std::max(FMaior, FRelogio.elapsed()); }
+    qint64 MaiorLacunaMs() const { return Encerrado() ? FMaior : std::max(FMaior, FRelogio.elapsed()); }
 
 private:
+    bool Encerrado() const { return EncerramentosPedidos != FEncerramentos; }
+
+    int FEncerramentos = 0;
     QTimer FTimer;
     QElapsedTimer FRelogio;
     qint64 FMaior = 0;

@@ -117,6 +117,7 @@ void TSistemaTeste::TerminaProcesso(qint64 p_Id)
 
 void TSistemaTeste::EncerraProcesso(int p_Codigo)
 {
+    ++EncerramentosPedidos;
     throw TEncerramentoTeste(p_Codigo);
 }
 

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "comum/AplicacaoTeste.h"
+#include "platform/TrabalhoAParte.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 std::atomic<int> EncerramentosNoLaco{0};
+std::atomic<int> EncerramentosPedidos{0};
 
 int main(int argc, char** argv)
 {
@@ -31,5 +36,12 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao.path()));
     TAplicacaoTeste aplicacao(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    // As the program ends: the connections' ends still running on threads of
+    // their own get a moment, then no teardown, which would unload the
+    // Firebird library under them.
+    EsperaTrabalhoAParte(5000);
+    execucao.remove();
+    std::fflush(nullptr);
+    std::_Exit(resultado);
 }
