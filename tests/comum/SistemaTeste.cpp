@@ -115,6 +115,8 @@ void TSistemaTeste::TerminaProcesso(qint64 p_Id)
     Terminados << p_Id;
 }
 
+std::atomic<int> EncerramentosPedidos{0};
+
 void TSistemaTeste::EncerraProcesso(int p_Codigo)
 {
     ++EncerramentosPedidos;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 std::atomic<int> EncerramentosNoLaco{0};
-std::atomic<int> EncerramentosPedidos{0};
 
 int main(int argc, char** argv)
 {
