@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Soak run: the display of the build (offscreen) on a private Firebird server
-# (servidor_firebird.sh), one desk calling a ticket every second, and the
-# server stopped for CORTE seconds every CICLO seconds. The desk finishes a
+# (servidor_firebird.sh), one desk calling a ticket every second, and every
+# CICLO seconds a cut of CORTE seconds, by turns a stopped server (the
+# connections reset) and a silent network (the display reaches the server
+# through a TCP relay, tests/exibicao/proxy_tcp.py, whose open connections
+# then pass no byte while new ones get through). The desk finishes a
 # ticket once the display's log shows it ("Chamada exibida: ..."), so every
 # call must reach the screen. At the end it reports the calls made, the calls
 # seen on screen and any missed, the longest wait from a call to its show,
@@ -13,8 +16,8 @@
 #
 # Usage: resistencia.sh [--duracao S] [--ciclo S] [--corte S] [--pasta DIR]
 #   --duracao  length of the run in seconds (3600)
-#   --ciclo    seconds from one server cut to the next (120)
-#   --corte    seconds the server stays stopped (20)
+#   --ciclo    seconds from one cut to the next (120)
+#   --corte    seconds a cut lasts (20)
 #   --pasta    folder for the server, the database, the programs and their
 #              logs, kept at the end (default: a temporary folder, removed)
 # Build first (scripts/compilar.sh); the display runs from build/bin.
@@ -28,7 +31,7 @@ while [ $# -gt 0 ]; do
     --ciclo) ciclo=$2; shift 2 ;;
     --corte) corte=$2; shift 2 ;;
     --pasta) pasta=$2; manter=1; shift 2 ;;
-    -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "resistencia.sh: unknown option $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
@@ -47,7 +50,7 @@ exibicao=$pasta/exibicao
 mesa=$pasta/mesa
 privada=$pasta/privada # the display's temporary and runtime folder
 executavel=$exibicao/tavor_monitor_senha
-pid_cortes=""
+pid_cortes="" pid_relay=""
 
 # The display's processes: the first copy and the ones it restarted.
 processos_exibicao() {
@@ -70,6 +73,7 @@ encerra() {
     for p in $(processos_exibicao); do kill -KILL "$p" 2>/dev/null || true; done
     sleep 1
   done
+  if [ -n "$pid_relay" ]; then kill "$pid_relay" 2>/dev/null || true; wait "$pid_relay" 2>/dev/null || true; fi
   "$raiz/scripts/servidor_firebird.sh" parar "$servidor" || true
   if [ "$manter" = 0 ]; then
     "$raiz/scripts/servidor_firebird.sh" remover "$servidor" || true
@@ -93,8 +97,16 @@ UPDATE ATEND_SENHA SET STATUS = 'F' WHERE STATUS = 'A';
 COMMIT;
 SQL
 
+# The display's way to the server: a relay on a free port of its own. The
+# desk reaches the server directly, as a desk on another machine would.
+porta_relay=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 "$raiz/tests/exibicao/proxy_tcp.py" "$porta_relay" 127.0.0.1 "${TAVOR_TESTE_SERVIDOR#*/}" > "$pasta/relay.txt" 2>&1 &
+pid_relay=$!
+for _ in $(seq 50); do grep -q ready "$pasta/relay.txt" && break; sleep 0.1; done
+grep -q ready "$pasta/relay.txt" || { echo "resistencia.sh: the relay did not start" >&2; exit 1; }
+
 # Each program in a folder of its own with its connection file; the log on.
-instala() {
+instala() { # FOLDER PROGRAM SERVER
   mkdir -p "$1"
   cp "$bin/$2" "$1/"
   ln -sfn "$bin/firebird" "$1/firebird"
@@ -102,11 +114,11 @@ instala() {
   (
     umask 077
     printf '[CLIENTE]\r\nSERVIDOR=%s\r\nBANCO=%s\r\nSENHA=%s\r\n[GERAL]\r\nLOG_ATIVO=S\r\nDATA_LOG_ATIVO=%s\r\n' \
-      "$TAVOR_TESTE_SERVIDOR" "$banco" "$TAVOR_TESTE_SENHA_SERVIDOR" "$(date +%d/%m/%Y)" > "$1/TAVOR_CLIENTE.INI"
+      "$3" "$banco" "$TAVOR_TESTE_SENHA_SERVIDOR" "$(date +%d/%m/%Y)" > "$1/TAVOR_CLIENTE.INI"
   )
 }
-instala "$exibicao" tavor_monitor_senha
-instala "$mesa" tavor_mesa
+instala "$exibicao" tavor_monitor_senha "127.0.0.1/$porta_relay"
+instala "$mesa" tavor_mesa "$TAVOR_TESTE_SERVIDOR"
 mkdir -p "$privada"
 chmod 0700 "$privada"
 
@@ -118,20 +130,31 @@ chmod 0700 "$privada"
     setsid ./tavor_monitor_senha < /dev/null >> "$exibicao/saida.txt" 2>&1 &
 )
 
-# The cuts: the server stops for CORTE seconds every CICLO seconds.
+# The cuts, every CICLO seconds for CORTE seconds: by turns the server
+# stopped and the display's open connections silenced (new ones pass).
 # Ended by TERM: a wait ends at once, while a stop or start of the server
 # runs to its end first (bash holds the trap until then), so that no second
-# server is started beside one this loop is still starting.
+# server is started beside one this loop is still starting; the relay is
+# released on the way out.
 cortes() {
-  local espera=""
-  trap '[ -n "$espera" ] && kill "$espera" 2>/dev/null; exit 0' TERM
+  local espera="" silencio=0
+  trap '[ -n "$espera" ] && kill "$espera" 2>/dev/null; kill -USR2 "$pid_relay" 2>/dev/null; exit 0' TERM
   while true; do
     sleep $((ciclo - corte)) & espera=$!; wait "$espera"; espera=""
-    echo "$(date +%T) server stopped" >> "$pasta/cortes.txt"
-    "$raiz/scripts/servidor_firebird.sh" parar "$servidor" > /dev/null 2>&1 || true
-    sleep "$corte" & espera=$!; wait "$espera"; espera=""
-    "$raiz/scripts/servidor_firebird.sh" iniciar "$servidor" > /dev/null 2>&1 || true
-    echo "$(date +%T) server started" >> "$pasta/cortes.txt"
+    if [ "$silencio" = 1 ]; then
+      echo "$(date +%T) network silent" >> "$pasta/cortes.txt"
+      kill -USR1 "$pid_relay"
+      sleep "$corte" & espera=$!; wait "$espera"; espera=""
+      kill -USR2 "$pid_relay"
+      echo "$(date +%T) network back" >> "$pasta/cortes.txt"
+    else
+      echo "$(date +%T) server stopped" >> "$pasta/cortes.txt"
+      "$raiz/scripts/servidor_firebird.sh" parar "$servidor" > /dev/null 2>&1 || true
+      sleep "$corte" & espera=$!; wait "$espera"; espera=""
+      "$raiz/scripts/servidor_firebird.sh" iniciar "$servidor" > /dev/null 2>&1 || true
+      echo "$(date +%T) server started" >> "$pasta/cortes.txt"
+    fi
+    silencio=$((1 - silencio))
   done
 }
 cortes &
@@ -188,7 +211,7 @@ anota_processos() {
   return 0
 }
 
-echo "Soak run in $pasta: $duracao s, server stopped $corte s every $ciclo s"
+echo "Soak run in $pasta: $duracao s, a cut of $corte s every $ciclo s (by turns the server stopped and the network silent)"
 inicio_execucao=$SECONDS
 fim=$((SECONDS + duracao))
 proxima_amostra=$((SECONDS + 60)) proximo_relato=$((SECONDS + 600))
@@ -244,7 +267,7 @@ for senha in "${!chamada_em[@]}"; do [ -n "${vista_em[$senha]:-}" ] || perdidas+
 echo "calls made: $feitas (desk commands that failed while the server was away: $falhas)"
 echo "calls seen on screen: ${#vista_em[@]}; missed: ${#perdidas[@]} ${perdidas[*]:-}"
 echo "longest wait from a call to its show: $maior_espera s"
-echo "server cuts: $(grep -c stopped "$pasta/cortes.txt" 2>/dev/null || echo 0); display restarts: $((${#pids[@]} > 0 ? ${#pids[@]} - 1 : 0))"
+echo "server cuts: $(grep -c stopped "$pasta/cortes.txt" 2>/dev/null || echo 0); silent cuts: $(grep -c silent "$pasta/cortes.txt" 2>/dev/null || echo 0); display restarts: $((${#pids[@]} > 0 ? ${#pids[@]} - 1 : 0))"
 echo "display at start (pid ${pid_inicio:-none}): ${inicio_medida:-not measured}"
 echo "display at end (pid ${pid_fim:-none}): $([ -n "$pid_fim" ] && medida "$pid_fim" || echo "not running")"
 echo "CPU over the run ($((SECONDS - inicio_execucao)) s): $(relato_cpu $((SECONDS - inicio_execucao)))"

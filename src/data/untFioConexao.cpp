@@ -2,6 +2,7 @@
 
 #include "diagnostics/untLog.h"
 #include "platform/SysUtils.h"
+#include "platform/TrabalhoAParte.h"
 
 void TParadaFio::MarcaTerminado()
 {
@@ -24,9 +25,15 @@ void EncerraFio(std::thread& p_Fio, TParadaFio& p_Parada, std::chrono::milliseco
         std::unique_lock trava(p_Parada.Trava);
         terminou = p_Parada.Sinal.wait_for(trava, p_Graca, [&] { return p_Parada.Terminou; });
     }
-    if (!terminou)
-        p_Parada.Conexao.Interrompe();
-    p_Fio.join();
+    if (terminou) {
+        p_Fio.join();
+        return;
+    }
+    // Its statement is cancelled, but over a silent network even the cancel
+    // may wait for the deadline: the thread (which holds only the shared
+    // state) is let end on a thread of its own, never waited for here.
+    p_Parada.Conexao.Interrompe();
+    ExecutaAParte([fio = std::make_shared<std::thread>(std::move(p_Fio))] { fio->join(); });
 }
 
 std::thread IniciaFio(const std::shared_ptr<TParadaFio>& p_Parada, std::function<void()> p_Trabalho,

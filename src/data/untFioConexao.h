@@ -33,5 +33,7 @@ std::thread IniciaFio(const std::shared_ptr<TParadaFio>& p_Parada, std::function
 
 // Asks the thread to stop and lets it end by itself for p_Graca; a thread
 // still held then (by a server that stopped answering) has its attachment
-// broken off. Returns once the thread has ended.
+// broken off and is left to end apart (ExecutaAParte): the caller waits for
+// the grace at most. The thread may share nothing with its owner but
+// p_Parada's state.
 void EncerraFio(std::thread& p_Fio, TParadaFio& p_Parada, std::chrono::milliseconds p_Graca);

@@ -1,6 +1,7 @@
 #include "untSQLConnection.h"
 
 #include "platform/SinaisEncerramento.h"
+#include "platform/TrabalhoAParte.h"
 
 #include <csignal>
 
@@ -321,19 +322,29 @@ void TSQLConnection::Open()
 void TSQLConnection::Close()
 {
     std::lock_guard trava(FTrava);
-    IAttachment* anexo = TiraAnexo();
-    if (!anexo)
-        return;
+    if (IAttachment* anexo = TiraAnexo())
+        Desanexa(anexo, PrazoEmVigor());
+}
+
+void TSQLConnection::FechaAParte()
+{
+    std::lock_guard trava(FTrava);
+    if (IAttachment* anexo = TiraAnexo())
+        ExecutaAParte([anexo, prazo = PrazoEmVigor()] { Desanexa(anexo, prazo); });
+}
+
+void TSQLConnection::Desanexa(IAttachment* p_Anexo, std::chrono::milliseconds p_Prazo)
+{
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
     // Out of FAnexo already: the deadline cancels through the pointer itself.
-    TPrazoComando prazo(PrazoEmVigor(), [anexo](TCancelamento p_Como) { CancelaAnexo(anexo, p_Como); });
+    TPrazoComando prazo(p_Prazo, [p_Anexo](TCancelamento p_Como) { CancelaAnexo(p_Anexo, p_Como); });
     try {
-        anexo->detach(&st);
+        p_Anexo->detach(&st);
     } catch (const FbException&) {
         // A connection that is already broken cannot be detached: just let go.
-        anexo->release();
+        p_Anexo->release();
     }
 }
 

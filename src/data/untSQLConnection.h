@@ -61,6 +61,9 @@ public:
     // Attaches with the parameters; throws EDatabaseError with Firebird's text.
     void Open();
     void Close();
+    // Closes like Close, the detach (which a silent network holds for the
+    // deadline) on a thread of its own: the caller never waits.
+    void FechaAParte();
     bool Connected() const;
 
     // Runs a query in its own read-only, read-committed transaction, committed
@@ -107,6 +110,8 @@ private:
     // Firebird's errors raised as for a query.
     template <typename TChamada>
     auto NoAnexo(TChamada p_Chamada);
+    // Detaches p_Anexo within p_Prazo; a broken one is just let go.
+    static void Desanexa(Firebird::IAttachment* p_Anexo, std::chrono::milliseconds p_Prazo);
     // Takes the attachment out of the wrapper, for the caller to end.
     Firebird::IAttachment* TiraAnexo();
 

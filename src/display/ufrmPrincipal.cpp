@@ -198,6 +198,11 @@ TFrmPrincipal::~TFrmPrincipal()
     if (FSinal)
         FSinal->DefineEstado(TEstadoPainel::Encerrando);
     FSinal.reset(); // its last state is written, briefly waited for
+    // The program's own attachments go without a wait on a silent network.
+    if (DMServer)
+        DMServer->SQLConnectionServer.FechaAParte();
+    if (DMClient)
+        DMClient->DTSNPConexao.FechaAParte();
     delete FrmConfigMonitor;
 }
 

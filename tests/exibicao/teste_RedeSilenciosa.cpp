@@ -38,6 +38,10 @@ TEST(JanelaSemEsperaServidor, RedeSilenciosaEmCadaMomento)
         case TMomentoSilencio::FimDoDia:
         case TMomentoSilencio::Fechamento:
             EXPECT_TRUE(resultado.ProgramaEncerrado);
+            // Its connections' ends are handed over, not waited for: a wait
+            // on the silence would last the whole deadline.
+            EXPECT_LT(resultado.FimMs, TCenarioRedeSilenciosa::PrazoS * 1000)
+                << "the window's end waited on the silent network";
             break;
         default:
             break;
