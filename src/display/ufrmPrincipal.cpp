@@ -117,7 +117,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     // While the program is away for its restart, its row says it is coming back.
     TErros_E_Excecoes::DefineAvisoDeReinicio([this] {
         if (FSinal)
-            FSinal->DefineEstadoEAguarda(TEstadoPainel::Reconectando, EsperaSinalReinicio);
+            FSinal->DefineEstadoEAguarda(FEstadoNoReinicio, EsperaSinalReinicio);
     });
     setObjectName("FrmPrincipal");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -831,15 +831,16 @@ void TFrmPrincipal::TrocaDePrograma(const QString& p_Versao)
 {
     GravaLog("Programa substituído por nova versão: reiniciando (" + p_Versao + ")", "S");
     QString programa;
+    // The restart's notice leaves the row saying why the screen is away.
+    FEstadoNoReinicio = TEstadoPainel::Atualizando;
     try {
         programa = TErros_E_Excecoes::IniciaReinicio();
     } catch (const std::exception& e) {
+        FEstadoNoReinicio = TEstadoPainel::Reconectando;
         GravaLog("Reinício para a nova versão não iniciado: " + Mensagem(e) + "; nova tentativa em 1 minuto", "S");
         FVigiaPrograma->ReinicioFalhou();
         return;
     }
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Atualizando);
     FinalizaProcesso(programa);
 }
 

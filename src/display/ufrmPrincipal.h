@@ -3,6 +3,7 @@
 #pragma once
 
 #include "diagnostics/untErros_E_Excecoes.h"
+#include "data/untSinalPainel.h"
 #include "motor/untExibicaoSenhas.h"
 
 #include <QDate>
@@ -23,7 +24,6 @@ class QTimer;
 class TALScrollingText;
 class TDMClient;
 class TDMServer;
-class TSinalPainel;
 class TVigiaPrograma;
 class TFrmConfigMonitor;
 class TLabel;
@@ -233,6 +233,8 @@ private:
     TExibicaoSenhas* FExibicao = nullptr;
     // The screen's heartbeat row, from the first show on.
     std::unique_ptr<TSinalPainel> FSinal;
+    // What the heartbeat's row says while a restart has the program away.
+    TEstadoPainel FEstadoNoReinicio = TEstadoPainel::Reconectando;
     // The last call written to the log as shown ("Chamada exibida: ...").
     QString FUltimaChamadaExibida;
     // A day's end under way: what, and when it is tried (again).

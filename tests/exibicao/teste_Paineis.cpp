@@ -3,6 +3,7 @@
 // them, marks a frozen one silent and says how to add the missing table.
 #include "TPaineis.h"
 #include "comum/BancoTeste.h"
+#include "comum/TrocaArquivo.h"
 
 #include <QDate>
 #include <QDir>
@@ -175,52 +176,74 @@ protected:
     std::unique_ptr<BancoTeste::TConexao> Conexao;
 };
 
-// The server ends the display's connections while it stays reachable: the
-// display restarts itself, and while it is away its row says it is coming
-// back; the new copy shows calls again.
-TEST_F(PaineisServidor, ReinicioPorConexaoPerdidaDeixaALinhaReconectando)
+// The display restarts itself, the server still reachable: because the
+// server ended its connections, or because a new program file was renamed
+// over its own (as a package upgrade does). While it is away its row says
+// why; the new copy shows calls again and keeps the same row.
+TEST_F(PaineisServidor, ReinicioDeixaALinhaDizendoPorQue)
 {
-    TTela tela(BancoTeste::Servidor(), Arquivo, "Térreo", "A");
-    // Away long enough to read the row between the two copies.
-    tela.Ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "5000");
-    tela.Inicia();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Linha("Térreo").value(1) == "A-1 Mesa 01"; }, 60000));
-    ASSERT_EQ(Estado("Térreo"), "EXIBINDO");
-    const qint64 antigo = tela.Processo.processId();
+    enum class TCausa { ConexaoPerdida, ProgramaSubstituido };
+    const struct
+    {
+        TCausa Causa;
+        const char* Estado;
+        const char* NoLog;
+    } casos[] = {{TCausa::ConexaoPerdida, "RECONECTANDO", "Connection refused: "},
+                 {TCausa::ProgramaSubstituido, "ATUALIZANDO", "Programa substituído por nova versão: reiniciando"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Estado);
+        Conexao->Executa(QStringList{"DELETE FROM ATEND_PAINEL"});
+        TTela tela(BancoTeste::Servidor(), Arquivo, "Térreo", "A");
+        // Away long enough to read the row between the two copies.
+        tela.Ambiente.insert("TAVOR_ESPERA_REINICIO_MS", "5000");
+        tela.Inicia();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Linha("Térreo").value(1) == "A-1 Mesa 01"; }, 60000));
+        ASSERT_EQ(Estado("Térreo"), "EXIBINDO");
+        const qint64 antigo = tela.Processo.processId();
 
-    Conexao->Executa(QString("DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(antigo));
-    const bool terminou = tela.Processo.waitForFinished(30000);
-    const QString enquantoFora = Estado("Térreo");
-    const bool reiniciando = !tela.Scripts().isEmpty();
-    QList<qint64> novos;
-    const bool voltou = QTest::qWaitFor(
-        [&] {
-            novos = BancoTeste::ProcessosDe(tela.Executavel);
-            return !novos.isEmpty() && Estado("Térreo") == "EXIBINDO";
-        },
-        60000);
-    // The new copy ends in its own order, its attachments gone from the
-    // server before the next test makes its database again.
-    for (const qint64 id : BancoTeste::ProcessosDe(tela.Executavel)) {
-        ::kill(pid_t(id), SIGTERM);
-        if (!QTest::qWaitFor([&] { return ::kill(pid_t(id), 0) != 0; }, 20000))
-            ::kill(pid_t(id), SIGKILL);
-        EXPECT_TRUE(QTest::qWaitFor(
+        if (caso.Causa == TCausa::ConexaoPerdida)
+            Conexao->Executa(QString("DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(antigo));
+        else
+            ASSERT_TRUE(RenomeiaPorCima(tela.Executavel, ConteudoDe(tela.Executavel)));
+        // A new file is taken once the screen has been quiet for a while.
+        const bool terminou = tela.Processo.waitForFinished(90000);
+        const QString enquantoFora = Estado("Térreo");
+        const bool reiniciando = !tela.Scripts().isEmpty();
+        QList<qint64> novos;
+        const bool voltou = QTest::qWaitFor(
             [&] {
-                return Conexao->Consulta(QString("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(id))
-                           .Linhas.at(0).at(0).toLongLong() == 0;
+                novos = BancoTeste::ProcessosDe(tela.Executavel);
+                return !novos.isEmpty() && Estado("Térreo") == "EXIBINDO";
             },
-            20000));
-    }
+            60000);
+        // The new copy ends in its own order, its attachments gone from the
+        // server before the next test makes its database again.
+        for (const qint64 id : BancoTeste::ProcessosDe(tela.Executavel)) {
+            ::kill(pid_t(id), SIGTERM);
+            if (!QTest::qWaitFor([&] { return ::kill(pid_t(id), 0) != 0; }, 20000))
+                ::kill(pid_t(id), SIGKILL);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return Conexao
+                               ->Consulta(QString("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1")
+                                              .arg(id))
+                               .Linhas.at(0)
+                               .at(0)
+                               .toLongLong()
+                           == 0;
+                },
+                20000));
+        }
 
-    ASSERT_TRUE(terminou);
-    EXPECT_EQ(tela.Processo.exitCode(), 0);
-    EXPECT_TRUE(reiniciando) << "the restart script still waits";
-    EXPECT_EQ(enquantoFora, "RECONECTANDO") << tela.Log().toStdString();
-    EXPECT_TRUE(tela.Log().contains("Connection refused: ")) << tela.Log().toStdString();
-    EXPECT_TRUE(voltou);
-    EXPECT_FALSE(novos.contains(antigo));
-    EXPECT_EQ(Linhas(), 1);
+        ASSERT_TRUE(terminou);
+        EXPECT_EQ(tela.Processo.exitCode(), 0);
+        EXPECT_TRUE(reiniciando) << "the restart script still waits";
+        EXPECT_EQ(enquantoFora, QString(caso.Estado)) << tela.Log().toStdString();
+        EXPECT_TRUE(tela.Log().contains(caso.NoLog)) << tela.Log().toStdString();
+        EXPECT_TRUE(voltou);
+        EXPECT_FALSE(novos.contains(antigo));
+        EXPECT_EQ(Linhas(), 1);
+    }
 }
 
 TEST_F(PaineisServidor, DuasTelasUmaCongeladaEUmaReiniciada)
