@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     bool falhou = false;
     for (TMomentoSilencio momento : {TMomentoSilencio::Ocioso, TMomentoSilencio::Consulta,
                                      TMomentoSilencio::FimDoDia, TMomentoSilencio::Configuracoes,
-                                     TMomentoSilencio::Fechamento}) {
+                                     TMomentoSilencio::Fechamento, TMomentoSilencio::Partida}) {
         qint64 maior = 0;
         qint64 soma = 0;
         qint64 chamada = 0;
@@ -67,8 +67,12 @@ int main(int argc, char** argv)
             const TResultadoSilencio resultado = cenario.Executa(momento);
             if (!cenario.Erro.isEmpty() || resultado.ChamadaMs < 0)
                 falhou = true;
-            maior = std::max(maior, resultado.MaiorLacunaMs);
-            soma += resultado.MaiorLacunaMs;
+            // A start that gives up ends without another beat: its last gap counts.
+            const qint64 lacuna = momento == TMomentoSilencio::Partida
+                                      ? std::max(resultado.MaiorLacunaMs, resultado.LacunaAteOFimMs)
+                                      : resultado.MaiorLacunaMs;
+            maior = std::max(maior, lacuna);
+            soma += lacuna;
             chamada = std::max(chamada, resultado.ChamadaMs);
             fim = std::max(fim, resultado.FimMs);
         }

@@ -34,8 +34,11 @@ public:
 
     // The section of dbxconnections.ini a program folder selects ("" for none).
     static QString SecaoDbxConnections(const QString& p_Pasta);
+    // Reads the database's location and login from the connection file of
+    // p_Pasta (the program's folder when empty) into gv_BancoDados and its
+    // fellows; without one, says so and throws ESemArquivoConexao.
+    static void LocalizaBanco(const QString& p_Pasta);
 
 private:
-    static void LocalizaBanco(const QString& p_Pasta);
     static void TrocaParaBancoUsuario();
 };

@@ -6,6 +6,7 @@
 #include "platform/TrabalhoAParte.h"
 #include "untAtualizacao.h"
 #include "untLayoutPainel.h"
+#include "untLeituraPartida.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untClientDataSet.h"
@@ -30,6 +31,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
@@ -105,6 +107,24 @@ public:
     using Exception::Exception;
 };
 
+// Runs p_Leitura on a thread of its own and hands what it returns to
+// p_AoFim on the window thread, unless the window is gone by then.
+template <typename TLeitura, typename TAoFim>
+void LeAParte(TFrmPrincipal* p_Janela, TLeitura p_Leitura, TAoFim p_AoFim)
+{
+    QPointer<TFrmPrincipal> janela(p_Janela);
+    ExecutaAParte([janela, leitura = std::move(p_Leitura), aoFim = std::move(p_AoFim)] {
+        auto lida = std::make_shared<decltype(leitura())>(leitura());
+        QMetaObject::invokeMethod(
+            qApp,
+            [janela, lida, aoFim] {
+                if (janela)
+                    aoFim(*janela, *lida);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace
 
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
@@ -136,45 +156,19 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     DefineAlinhamento(ALScrollingText1, TAlign::alBottom);
     RealinhaTudo();
 
+    DMServer = new TDMServer(this);
+    DMClient = new TDMClient(this);
+    gv_ReiniciarSistema = true;
+    gv_SQLConnection = &DMClient->DTSNPConexao;
+    gv_LocalConnection = &DMServer->LocalConnectionCS;
+    // The connection settings, a local file, are read now: without them
+    // nothing can connect, and the program ends (told already).
     try {
-        DMServer = new TDMServer(this);
-        DMClient = new TDMClient(this);
-        gv_ReiniciarSistema = true;
-        gv_SQLConnection = &DMClient->DTSNPConexao;
-        gv_LocalConnection = &DMServer->LocalConnectionCS;
-        try {
-            gv_BancoDados = "CARREGAR";
-            TFirebird::CriaConexao(DMServer->SQLConnectionServer, "ISO8859_1", false, QString(), true);
-        } catch (const ESemArquivoConexao&) {
-            throw; // ends the program below
-        } catch (const std::exception& e) {
-            gvo_Excecoes.ManipulaExcecoes(this, e);
-        }
-        // Told already: nothing more is looked up on a database that did not open.
-        if (!DMServer->SQLConnectionServer.Connected())
-            throw EPartidaJaAvisada("sem conexão com o banco de dados " + gv_BancoDados);
-        TInfoConexao& info = TInfoConexao::GetInstance();
-        info.GetInfoConexao("CLIENTE", "CARTÓRIO MONITOR", false, false);
-        setWindowTitle(TituloJanela + info.VersaoSistema);
-        GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Conectado", info.LogAtivo);
-        GravaLog("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links", info.LogAtivo);
-        TInfoEmpresa::GetInstance().GetInfoEmpresa();
+        TFirebird::LocalizaBanco(QString());
     } catch (const ESemArquivoConexao&) {
-        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida); // told already; nothing can connect
-    } catch (const EPartidaJaAvisada& e) {
-        gv_FinalizarSistema = true;
-        FalhaNaPartida(e.Message(), false);
-        return;
-    } catch (const EAbort&) {
-        // No connection settings (told already): ends with a failure code.
-        gv_FinalizarSistema = true;
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
-        return;
-    } catch (const std::exception& e) {
-        gv_FinalizarSistema = true;
-        FalhaNaPartida(Mensagem(e));
-        return;
+        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida);
     }
+    setWindowTitle(TituloJanela + TInfoConexao::GetInstance().VersaoSistema);
     gv_Width = 800;
     gv_Height = 600;
     LimpaTodosLabelSenha();
@@ -198,11 +192,17 @@ TFrmPrincipal::~TFrmPrincipal()
     if (FSinal)
         FSinal->DefineEstado(TEstadoPainel::Encerrando);
     FSinal.reset(); // its last state is written, briefly waited for
-    // The program's own attachments go without a wait on a silent network.
-    if (DMServer)
+    if (FLendoPartida) {
+        // The start's reading still uses them: it is cut short and they are
+        // left to it, to the end of the process.
+        DMServer->SQLConnectionServer.Interrompe();
+        DMServer->setParent(nullptr);
+        DMClient->setParent(nullptr);
+    } else {
+        // The program's own attachments go without a wait on a silent network.
         DMServer->SQLConnectionServer.FechaAParte();
-    if (DMClient)
         DMClient->DTSNPConexao.FechaAParte();
+    }
     delete FrmConfigMonitor;
 }
 
@@ -510,39 +510,106 @@ void TFrmPrincipal::FormShow()
     gv_IniciandoSistema = false;
     if (gv_FinalizarSistema || !DMClient)
         return;
+    IniciaLeituraPartida();
+}
+
+void TFrmPrincipal::IniciaLeituraPartida()
+{
+    // The window keeps its clock and its footer while the server is read;
+    // the first activation waits for what was read.
+    FLendoPartida = true;
+    LeAParte(
+        this, [servidor = DMServer, cliente = DMClient] { return LeDadosDaPartida(*servidor, *cliente); },
+        [](TFrmPrincipal& p_Janela, const TLeituraPartida& p_Lida) { p_Janela.PartidaLida(p_Lida); });
+}
+
+void TFrmPrincipal::PartidaLida(const TLeituraPartida& p_Lida)
+{
     try {
-        LeDadosDaPartida();
+        if (AplicaLeituraPartida(p_Lida)) {
+            LeAParte(
+                this, [cliente = DMClient, data = *FDataServidor] { return LeParametrosDaPartida(*cliente, data); },
+                [](TFrmPrincipal& p_Janela, const std::exception_ptr& p_Erro) { p_Janela.ParametrosLidos(p_Erro); });
+            return;
+        }
+    } catch (const std::exception&) {
+        FalhaNaLeitura(std::current_exception());
+    }
+    FimDaLeituraPartida();
+}
+
+void TFrmPrincipal::ParametrosLidos(const std::exception_ptr& p_Erro)
+{
+    try {
+        if (p_Erro)
+            std::rethrow_exception(p_Erro);
+        AplicaParametros();
+    } catch (const std::exception&) {
+        FalhaNaLeitura(std::current_exception());
+    }
+    FimDaLeituraPartida();
+}
+
+void TFrmPrincipal::FimDaLeituraPartida()
+{
+    FLendoPartida = false;
+    if (gv_AtivaForm)
+        FormActivate();
+}
+
+void TFrmPrincipal::FalhaNaLeitura(const std::exception_ptr& p_Erro)
+{
+    gv_FinalizarSistema = true;
+    try {
+        std::rethrow_exception(p_Erro);
+    } catch (const ESemArquivoConexao&) {
+        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida); // told already; nothing can connect
+    } catch (const EPartidaJaAvisada& e) {
+        FalhaNaPartida(e.Message(), false);
+    } catch (const EAbort&) {
+        // No connection settings (told already): ends with a failure code.
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
     } catch (const std::exception& e) {
-        gv_FinalizarSistema = true;
         FalhaNaPartida(Mensagem(e));
     }
 }
 
-void TFrmPrincipal::LeDadosDaPartida()
+bool TFrmPrincipal::AplicaLeituraPartida(const TLeituraPartida& p_Lida)
 {
-    FDataServidor = DMClient->RetornaData_Servidor(true);
-    // Without the server's date no query can be built for the day.
-    if (!FDataServidor)
-        throw Exception("A data do servidor não foi obtida.");
-
-    // Beats from here on, so that an update or a failed start shows too.
-    FSinal = std::make_unique<TSinalPainel>(DMServer->SQLConnectionServer.Params,
-                                            IdentidadeDestePainel(screen()->size()), TTemposSinalPainel::DoAmbiente());
-    FSinal->Inicia();
-    if (AtualizaSeHouverNovaVersao(*DMClient)) {
-        FSinal->DefineEstado(TEstadoPainel::Atualizando);
-        // The update's script replaces the program once this copy has ended.
-        gv_AtivaForm = false;
-        gv_FinalizarSistema = true;
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return;
+    if (p_Lida.ErroConexao) {
+        try {
+            std::rethrow_exception(p_Lida.ErroConexao);
+        } catch (const ESemArquivoConexao&) {
+            throw; // ends the program
+        } catch (const std::exception& e) {
+            gvo_Excecoes.ManipulaExcecoes(this, e);
+        }
     }
-    const TInfoConexao& info = TInfoConexao::GetInstance();
+    // Told already: nothing more is looked up on a database that did not open.
+    if (!p_Lida.Conectado)
+        throw EPartidaJaAvisada("sem conexão com o banco de dados " + gv_BancoDados);
+    FDataServidor = p_Lida.DataServidor;
+    // Beats once the date is known, so that an update or a failed start shows too.
+    if (FDataServidor) {
+        FSinal = std::make_unique<TSinalPainel>(DMServer->SQLConnectionServer.Params,
+                                                IdentidadeDestePainel(screen()->size()),
+                                                TTemposSinalPainel::DoAmbiente());
+        FSinal->Inicia();
+    }
+    if (p_Lida.Erro)
+        std::rethrow_exception(p_Lida.Erro);
+    if (!AtualizaSeHouverNovaVersao(p_Lida.Versao))
+        return true;
+    FSinal->DefineEstado(TEstadoPainel::Atualizando);
+    // The update's script replaces the program once this copy has ended.
+    gv_AtivaForm = false;
+    gv_FinalizarSistema = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return false;
+}
 
-    GravaLog("FrmPrincipal.FormShow Obter parâmetros do Cartório - Inicio", info.LogAtivo);
-    TRozerero::GetInstance().GetParametrosRozerero(*DMClient, info.NomeEstacao, FDataServidor.value_or(QDate()));
-    GravaLog("FrmPrincipal.FormShow Parâmetros do Cartório Carregados - Final", info.LogAtivo);
-
+void TFrmPrincipal::AplicaParametros()
+{
     PnlNomeRozerero->SetCaption(TInfoEmpresa::GetInstance().Nome);
 
     LeConfiguracao();
@@ -584,6 +651,9 @@ void TFrmPrincipal::changeEvent(QEvent* p_Evento)
 
 void TFrmPrincipal::FormActivate()
 {
+    // Once the start's reading is over (PartidaLida activates then).
+    if (FLendoPartida)
+        return;
     if (gv_AtivaForm) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         repaint();

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@ class QTimer;
 class TALScrollingText;
 class TDMClient;
 class TDMServer;
+struct TLeituraPartida;
 class TVigiaPrograma;
 class TFrmConfigMonitor;
 class TLabel;
@@ -119,8 +121,19 @@ private:
     void CriaControles();
     void RealinhaTudo();
     void FormShow();
-    // The first show's reading of the server date, the version and the office's data.
-    void LeDadosDaPartida();
+    // The first show's reading of the connection, the office's data, the
+    // server date and the version, on a thread apart; then, on the window
+    // thread, what was read is applied (or the failure handled).
+    void IniciaLeituraPartida();
+    void PartidaLida(const TLeituraPartida& p_Lida);
+    // True when the start goes on to read the office's parameters (no update).
+    bool AplicaLeituraPartida(const TLeituraPartida& p_Lida);
+    void ParametrosLidos(const std::exception_ptr& p_Erro);
+    void AplicaParametros();
+    void FimDaLeituraPartida();
+    // A start that failed: logged, told, and a restart (or the program's end
+    // when it has no connection settings).
+    void FalhaNaLeitura(const std::exception_ptr& p_Erro);
     // Blanks the texts the controls were designed with.
     void LimpaTextosDeDesenho();
     // A start-up that could not read its data: logged, told (it closes by
@@ -219,6 +232,7 @@ private:
     bool gv_FinalizarSistema = false;
     bool gv_AtivaForm = true;
     bool gv_IniciandoSistema = true;
+    bool FLendoPartida = false;
     std::optional<QDate> gv_DataAtual;
     TErros_E_Excecoes gvo_Excecoes;
     TConfiguracaoExibicao FConfiguracao;

@@ -57,18 +57,32 @@ bool AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtua
 
 bool AtualizaSeHouverNovaVersao(TDMClient& p_DMClient)
 {
-    const TInfoConexao& info = TInfoConexao::GetInstance();
-    const TNomesAtualizacao nomes = TNomesAtualizacao::De(TSistema::Instancia().CaminhoExecutavel());
-    InformaReversao(nomes);
-    QString registrada;
+    return AtualizaSeHouverNovaVersao(LeVersaoRegistrada(p_DMClient));
+}
+
+TVersaoRegistrada LeVersaoRegistrada(TDMClient& p_DMClient)
+{
+    TVersaoRegistrada lida;
     try {
-        registrada = p_DMClient.RetornaUltimaVersaoModulo(info.NomeExecutavel);
+        lida.Versao = p_DMClient.RetornaUltimaVersaoModulo(TInfoConexao::GetInstance().NomeExecutavel);
     } catch (const std::exception& e) {
         if (TErros_E_Excecoes::Classifica(e) != TCasoExcecao::Nenhum)
             throw;
-        AvisaAtualizacaoNaoRealizada("a versão registrada não pôde ser lida: " + QString::fromUtf8(e.what()));
+        lida.FalhaLeitura = QString::fromUtf8(e.what());
+    }
+    return lida;
+}
+
+bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada)
+{
+    const TInfoConexao& info = TInfoConexao::GetInstance();
+    const TNomesAtualizacao nomes = TNomesAtualizacao::De(TSistema::Instancia().CaminhoExecutavel());
+    InformaReversao(nomes);
+    if (!p_Registrada.FalhaLeitura.isEmpty()) {
+        AvisaAtualizacaoNaoRealizada("a versão registrada não pôde ser lida: " + p_Registrada.FalhaLeitura);
         return false;
     }
+    const QString& registrada = p_Registrada.Versao;
     GravaLog("Versão em execução: " + info.VersaoSistema + "   Versão registrada: " + registrada, info.LogAtivo);
     bool nova = false;
     try {

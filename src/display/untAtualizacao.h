@@ -13,6 +13,18 @@ class TDMClient;
 // connection travels on as an exception, for the restart.
 bool AtualizaSeHouverNovaVersao(TDMClient& p_DMClient);
 
+// The same in two steps: the read, which may wait on the network and so runs
+// apart from the window thread, and the comparison and update window, on the
+// window thread.
+struct TVersaoRegistrada
+{
+    QString Versao;      // the newest registered (empty: none registered)
+    QString FalhaLeitura; // why it could not be read (the check is then left out)
+};
+// A lost connection travels on as an exception.
+TVersaoRegistrada LeVersaoRegistrada(TDMClient& p_DMClient);
+bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada);
+
 // Called when the main window shows a step: a new program started by the
 // replacement script tells it, once, that it is good (see VariavelConfirmacao).
 void ConfirmaAtualizacao();

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -36,7 +37,9 @@
 // since the last one) is how long that thread did not answer. Counted while
 // the program runs: once it ended (a restart ends the process, which here
 // throws) the rest is the process's end, not a stall;
-// the restart's last heartbeat, waited for at most 1 s, belongs to it.
+// the restart's last heartbeat, waited for at most 1 s, belongs to it. The
+// time from the last beat to the end is kept apart: a start that hangs and
+// then gives up ends without another beat.
 class TPulsoJanela
 {
 public:
@@ -48,6 +51,7 @@ public:
             if (Encerrado())
                 return;
             FMaior = std::max(FMaior, FRelogio.restart());
+            FUltimoNs = std::chrono::steady_clock::now().time_since_epoch().count();
         });
         FTimer.start();
         Reinicia();
@@ -57,20 +61,25 @@ public:
         FMaior = 0;
         FEncerramentos = EncerramentosPedidos;
         FRelogio.start();
+        FUltimoNs = std::chrono::steady_clock::now().time_since_epoch().count();
     }
+    // From the last beat to the end the program asked for (-1: none asked).
+    qint64 LacunaAteOFimMs() const { return Encerrado() ? (UltimoEncerramentoNs - FUltimoNs) / 1000000 : -1; }
     qint64 MaiorLacunaMs() const { return Encerrado() ? FMaior : std::max(FMaior, FRelogio.elapsed()); }
 
 private:
     bool Encerrado() const { return EncerramentosPedidos != FEncerramentos; }
 
     int FEncerramentos = 0;
+    qint64 FUltimoNs = 0;
     QTimer FTimer;
     QElapsedTimer FRelogio;
     qint64 FMaior = 0;
 };
 
-// The moments at which the network goes silent.
-enum class TMomentoSilencio { Ocioso, Consulta, FimDoDia, Configuracoes, Fechamento };
+// The moments at which the network goes silent. Partida: before a new copy
+// starts, so that its first connection and reads meet the silence.
+enum class TMomentoSilencio { Ocioso, Consulta, FimDoDia, Configuracoes, Fechamento, Partida };
 
 inline const char* NomeMomento(TMomentoSilencio p_Momento)
 {
@@ -80,6 +89,7 @@ inline const char* NomeMomento(TMomentoSilencio p_Momento)
     case TMomentoSilencio::FimDoDia: return "no fim do dia";
     case TMomentoSilencio::Configuracoes: return "ao abrir as configurações";
     case TMomentoSilencio::Fechamento: return "ao fechar";
+    case TMomentoSilencio::Partida: return "na partida";
     }
     return "?";
 }
@@ -87,10 +97,11 @@ inline const char* NomeMomento(TMomentoSilencio p_Momento)
 struct TResultadoSilencio
 {
     qint64 MaiorLacunaMs = -1;     // the window thread's longest gap from the silence on
+    qint64 LacunaAteOFimMs = -1;   // from its last beat to the program's end (-1: it did not end)
     qint64 ChamadaMs = -1;         // from the silence to the next call on screen (-1: never)
     bool DialogoCarregando = false; // the dialog opened with its types still coming
     bool DialogoCarregou = false;   // and they came, through a new connection
-    bool ProgramaEncerrado = false; // the day end or the close ended the program
+    bool ProgramaEncerrado = false; // the day end, the close or the failed start ended the program
     qint64 FimMs = -1;              // then, the window's destruction after its event loop
 };
 
@@ -142,15 +153,21 @@ public:
     // holding every connection it means to hold.
     bool AbreJanela()
     {
-        TInfoConexao::Reinicia();
-        gv_BancoDados.clear();
-        Janela = std::make_unique<TFrmPrincipal>();
+        NovaJanela();
         Janela->show();
         if (!QTest::qWaitFor([&] { return Janela->PollerAtivo(); }, 20000))
             return Falha("o poller não iniciou");
         if (!Relay.EsperaSossego(2000, 30000))
             return Falha("o programa não sossegou");
         return true;
+    }
+
+    // A new copy's window, not shown yet.
+    void NovaJanela()
+    {
+        TInfoConexao::Reinicia();
+        gv_BancoDados.clear();
+        Janela = std::make_unique<TFrmPrincipal>();
     }
 
     TResultadoSilencio Executa(TMomentoSilencio p_Momento)
@@ -161,7 +178,13 @@ public:
             Falha("o programa não sossegou");
             return resultado;
         }
-        if (!Relay.Silencia()) {
+        if (p_Momento == TMomentoSilencio::Partida) {
+            // The running copy gives way to a new one, made before the
+            // silence: only its start (the first show on) meets it.
+            Janela.reset();
+            NovaJanela();
+        }
+        if (!(p_Momento == TMomentoSilencio::Partida ? Relay.SilenciaTudo() : Relay.Silencia())) {
             Falha("o relay não silenciou");
             return resultado;
         }
@@ -192,11 +215,23 @@ public:
             Janela->close();
             resultado.ProgramaEncerrado = !Janela->isVisible() && Janela->ExibicaoParada();
             break;
+        case TMomentoSilencio::Partida: {
+            // Its start fails on the deadline, says so and restarts.
+            const int encerramentos = EncerramentosNoLaco;
+            Janela->show();
+            resultado.ProgramaEncerrado =
+                QTest::qWaitFor([&] { return EncerramentosNoLaco > encerramentos; }, PrazoS * 1000 + 20000);
+            break;
+        }
         }
         // Past the deadline: what waited on the silence has failed by now.
         QTest::qWait(PrazoS * 1000 + 2000);
         resultado.MaiorLacunaMs = Pulso.MaiorLacunaMs();
-        if (p_Momento == TMomentoSilencio::FimDoDia || p_Momento == TMomentoSilencio::Fechamento) {
+        resultado.LacunaAteOFimMs = Pulso.LacunaAteOFimMs();
+        if (p_Momento == TMomentoSilencio::Partida)
+            Relay.LiberaSilenciadas(); // the next copy's connections pass again
+        if (p_Momento == TMomentoSilencio::FimDoDia || p_Momento == TMomentoSilencio::Fechamento
+            || p_Momento == TMomentoSilencio::Partida) {
             // The process ends here, its event loop over: the window goes.
             QElapsedTimer fim;
             fim.start();

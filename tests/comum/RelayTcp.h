@@ -1,7 +1,7 @@
 // proxy_tcp.py between a program and the private server: started and ended
 // by its process id. It cuts (ends), freezes (SIGSTOP: nothing passes, new
 // connections wait too) or silences (only the connections open now go quiet,
-// new ones get through) the network.
+// new ones get through; or all of them, new ones too) the network.
 #pragma once
 
 #include "BancoTeste.h"
@@ -66,6 +66,8 @@ public:
     // The connections open now pass no more bytes, without a reset. Returns
     // once the relay says so.
     bool Silencia() { return Sinaliza(SIGUSR1, "silenced"); }
+    // Those and every connection made from now on, until LiberaSilenciadas.
+    bool SilenciaTudo() { return Sinaliza(SIGHUP, "silenced all"); }
     // Only sends the signal: safe from any thread.
     void LiberaSilenciadas() { ::kill(pid_t(FProcesso.processId()), SIGUSR2); }
     // Waits until no new connection was relayed for p_SossegoMs: the program

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 TSistemaTeste::TSistemaTeste(const QString& p_Pasta) : FPasta(p_Pasta.endsWith('/') ? p_Pasta : p_Pasta + '/')
 {
@@ -116,9 +117,11 @@ void TSistemaTeste::TerminaProcesso(qint64 p_Id)
 }
 
 std::atomic<int> EncerramentosPedidos{0};
+std::atomic<qint64> UltimoEncerramentoNs{0};
 
 void TSistemaTeste::EncerraProcesso(int p_Codigo)
 {
+    UltimoEncerramentoNs = std::chrono::steady_clock::now().time_since_epoch().count();
     ++EncerramentosPedidos;
     throw TEncerramentoTeste(p_Codigo);
 }

@@ -23,8 +23,10 @@ struct TEncerramentoTeste : std::runtime_error
 // How many times the program ended its process from inside the event loop
 // (counted by the test programs' application).
 extern std::atomic<int> EncerramentosNoLaco;
-// Every end the program asked for (EncerraProcesso), caught anywhere.
+// Every end the program asked for (EncerraProcesso), caught anywhere, and
+// when the last one was asked (steady clock, nanoseconds since its epoch).
 extern std::atomic<int> EncerramentosPedidos;
+extern std::atomic<qint64> UltimoEncerramentoNs;
 
 // Both seams in one: the operating system's services and the desktop's. While
 // it lives it is the desktop's services; install it as TSistema with

@@ -9,9 +9,11 @@ the server's word to another port of the relay's address finds nothing there.
 Killing the process cuts every connection at once; SIGSTOP freezes them.
 SIGUSR1 silences the connections open at that moment: they stay open but
 pass no more bytes either way (as behind a switch that rebooted), while new
-connections are relayed as before; SIGUSR2 lets the silenced ones talk again.
+connections are relayed as before; SIGHUP silences them and every connection
+relayed from then on (a network that went quiet before the program started);
+SIGUSR2 lets the silenced ones talk again and new ones pass again.
 Prints "ready" on standard output once it listens, "open N" for each
-connection it relays and "silenced N" / "released" once a signal took effect.
+connection it relays and "silenced N" / "silenced all N" / "released" once a signal took effect.
 """
 import signal
 import socket
@@ -21,9 +23,10 @@ import time
 
 abertas = set()        # ids of the connections being relayed
 silenciadas = set()    # ids of those that pass nothing
+silenciar_novas = False  # new connections are silenced as they come
 trava = threading.Lock()
 proximo_id = 0
-SINAIS = {signal.SIGUSR1, signal.SIGUSR2}
+SINAIS = {signal.SIGUSR1, signal.SIGUSR2, signal.SIGHUP}
 
 
 def silencia(_sinal, _quadro):
@@ -32,9 +35,19 @@ def silencia(_sinal, _quadro):
         print("silenced", len(abertas), flush=True)
 
 
+def silencia_tudo(_sinal, _quadro):
+    global silenciar_novas
+    with trava:
+        silenciadas.update(abertas)
+        silenciar_novas = True
+        print("silenced all", len(abertas), flush=True)
+
+
 def libera(_sinal, _quadro):
+    global silenciar_novas
     with trava:
         silenciadas.clear()
+        silenciar_novas = False
         print("released", flush=True)
 
 
@@ -84,6 +97,8 @@ def atende(cliente, host, porta):
             proximo_id += 1
             ident = proximo_id
             abertas.add(ident)
+            if silenciar_novas:
+                silenciadas.add(ident)
         print("open", ident, flush=True)
         threading.Thread(target=relay, args=(ident, cliente, servidor), daemon=True).start()
         threading.Thread(target=relay, args=(ident, servidor, cliente), daemon=True).start()
@@ -95,6 +110,7 @@ def main():
     escuta, host, porta = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     signal.signal(signal.SIGUSR1, silencia)
     signal.signal(signal.SIGUSR2, libera)
+    signal.signal(signal.SIGHUP, silencia_tudo)
     endereco = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
     ouvinte = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     ouvinte.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -155,11 +155,12 @@ TEST_F(JanelaPrincipal, BancoQueNaoAbreNaPartidaDaUmaMensagemEUmReinicio)
     // on the screen (the log keeps what failed), and the restart.
     QFile::remove(Banco);
     (*Sistema)->ProcessosFalsos = {{(*Sistema)->IdFalso, (*Sistema)->CaminhoExecutavel()}};
-    try {
-        TFrmPrincipal janela;
-        ADD_FAILURE() << "the window must end for its new copy";
-    } catch (const TEncerramentoTeste&) {
-    }
+    // Read apart at the first show, then handled on the window thread.
+    const int encerramentos = EncerramentosNoLaco;
+    Janela = std::make_unique<TFrmPrincipal>();
+    Janela->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EncerramentosNoLaco > encerramentos; }, 20000))
+        << "the window must end for its new copy";
     const auto mensagens = MensagensRecebidas();
     ASSERT_EQ(mensagens.size(), 1u) << mensagens.back().Texto.toStdString();
     EXPECT_TRUE(mensagens[0].Texto.startsWith("Não foi possível criar uma conexão com o Firebird"))

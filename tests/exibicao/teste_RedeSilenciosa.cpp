@@ -1,8 +1,9 @@
 // The window thread never waits on the network: the real main window on the
 // private server, through a relay that silences the connections open at one
 // moment (idle, a query on its way, the day end, the settings dialog
-// opening, the close). The window thread answers all along, and the next
-// call reaches the screen through a new connection.
+// opening, the close), or every connection from before a new copy starts.
+// The window thread answers all along, and the next call reaches the screen
+// through a new connection.
 #include "comum/CenarioRedeSilenciosa.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(JanelaSemEsperaServidor, RedeSilenciosaEmCadaMomento)
         GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
     for (TMomentoSilencio momento : {TMomentoSilencio::Ocioso, TMomentoSilencio::Consulta,
                                      TMomentoSilencio::FimDoDia, TMomentoSilencio::Configuracoes,
-                                     TMomentoSilencio::Fechamento}) {
+                                     TMomentoSilencio::Fechamento, TMomentoSilencio::Partida}) {
         SCOPED_TRACE(NomeMomento(momento));
         TCenarioRedeSilenciosa cenario;
         ASSERT_TRUE(cenario.Prepara()) << cenario.Erro.toStdString();
@@ -34,6 +35,11 @@ TEST(JanelaSemEsperaServidor, RedeSilenciosaEmCadaMomento)
         case TMomentoSilencio::Configuracoes:
             EXPECT_TRUE(resultado.DialogoCarregando) << "the dialog opened with its types already read";
             EXPECT_TRUE(resultado.DialogoCarregou) << "the types did not come through a new connection";
+            break;
+        case TMomentoSilencio::Partida:
+            EXPECT_TRUE(resultado.ProgramaEncerrado) << "the failed start did not restart";
+            // Its reads wait apart: the window answered up to the restart.
+            EXPECT_LE(resultado.LacunaAteOFimMs, LacunaMaximaMs) << "the start held the window thread";
             break;
         case TMomentoSilencio::FimDoDia:
         case TMomentoSilencio::Fechamento:
