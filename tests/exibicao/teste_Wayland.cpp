@@ -318,7 +318,7 @@ TEST_P(NaTelaDoWayland, RodapeERelogioChegamATela)
     const QRect acima(0, 0, 1920, 1080 - 60);
     EXPECT_GE(Cores(antes, rodape, 2), 2) << "the footer shows no text";
     EXPECT_GE(LinhasDiferentes(antes, depois, rodape).first, 0) << "the footer did not move on the screen";
-    // Above it only the clock changes: its digits whole (some 30 rows tall),
+    // Above it only the clock changes: its digits whole (some 40 rows tall),
     // not a strip of them.
     const auto [primeira, ultima] = LinhasDiferentes(antes, depois, acima);
     EXPECT_GE(ultima - primeira + 1, 20) << "the clock did not change on the screen (rows " << primeira << " to "
