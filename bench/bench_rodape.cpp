@@ -212,7 +212,14 @@ void RodapeSozinho(int p_Segundos)
     auto* rodape = new TALScrollingText(&janela, "rodape");
     PreparaRodape(*rodape);
     rodape->move(0, Tela.height() - AlturaRodape());
-    janela.show();
+    // On a screen, full screen and without a frame, as the display: a
+    // compositor that places a framed window under its panel leaves the
+    // footer off the screen, where it is neither shown nor painted.
+    janela.setWindowFlag(Qt::FramelessWindowHint);
+    if (QGuiApplication::platformName() == "offscreen")
+        janela.show();
+    else
+        janela.showFullScreen();
     janela.activateWindow();
     Assenta();
     MedeCpu("footer alone, scrolling", p_Segundos, rodape);

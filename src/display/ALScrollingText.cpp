@@ -1,11 +1,15 @@
 #include "ALScrollingText.h"
 
 #include "platform/DesenhoX11.h"
+#include "platform/InterfaceGrafica.h"
 #include "platform/Vcl.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 
@@ -18,6 +22,22 @@ constexpr int LadoMaximoX = 32767;
 int MulDiv(int a, int b, int c)
 {
     return int(std::lround(double(a) * b / c));
+}
+
+// Makes the control a native window while its parents and siblings stay
+// painted in the window's buffer. By default Qt makes the siblings native
+// too, then their parent and its siblings; under Wayland each is a
+// subsurface that Qt 6.4 never gives a buffer: it is not shown, nor is a
+// surface placed in it (this control's), and its part of the window goes to
+// the window's surface damaged at the wrong place (the clock stops changing
+// on the screen).
+void NativoSozinho(QWidget& p_Controle)
+{
+    const bool semIrmaos = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    p_Controle.setAttribute(Qt::WA_DontCreateNativeAncestors);
+    p_Controle.setAttribute(Qt::WA_NativeWindow);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, semIrmaos);
 }
 
 } // namespace
@@ -33,6 +53,12 @@ TALScrollingText::TALScrollingText(QWidget* p_Pai, const QString& p_Nome) : QWid
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
         FNoX = true;
+    } else if (NoWayland()) {
+        // A surface of its own with a buffer of its own: a frame sends the
+        // compositor a buffer of the control's size.
+        NativoSozinho(*this);
+        setAttribute(Qt::WA_PaintOnScreen);
+        FBufferProprio = true;
     }
     fBackgroundColor = CorFaceBotao();
     QPalette paleta = palette();
@@ -264,6 +290,8 @@ void TALScrollingText::Avanca()
     Position = int(posicao);
     if (FNoX && isVisible())
         DesenhaNaJanelaX();
+    else if (FBufferProprio && isVisible())
+        DesenhaNoBufferProprio();
     else
         update();
 }
@@ -278,6 +306,10 @@ void TALScrollingText::paintEvent(QPaintEvent*)
 {
     if (FNoX) {
         DesenhaNaJanelaX();
+        return;
+    }
+    if (FBufferProprio) {
+        DesenhaNoBufferProprio();
         return;
     }
     QPainter pintor(this);
@@ -324,6 +356,25 @@ void TALScrollingText::DesenhaNaJanelaX()
         FDesenhoX11->Envia(Quadro(), controle, QPoint(0, 0));
     }
     FDesenhoX11->Descarrega();
+}
+
+void TALScrollingText::DesenhaNoBufferProprio()
+{
+    QWindow* janela = windowHandle();
+    if (!janela || !janela->handle())
+        return;
+    if (!FBuffer || FBuffer->window() != janela)
+        FBuffer = std::make_unique<QBackingStore>(janela);
+    const QRect controle = rect();
+    if (FBuffer->size() != controle.size())
+        FBuffer->resize(controle.size());
+    FBuffer->beginPaint(controle);
+    {
+        QPainter pintor(FBuffer->paintDevice());
+        Desenha(pintor);
+    }
+    FBuffer->endPaint();
+    FBuffer->flush(controle);
 }
 
 QImage TALScrollingText::Quadro()

@@ -6,7 +6,11 @@
 // while there is something to scroll, and a step only asks for a repaint.
 // On an X display the control is a window of its own that draws itself
 // straight away: the strip is kept on the X server, and a step copies the
-// part under the control and sends the fade columns, nothing more.
+// part under the control and sends the fade columns, nothing more. Under
+// Wayland it is a surface of its own (alone: its parents and siblings stay in
+// the window's buffer), painted into a buffer of its own size: a compositor
+// that renders without a GPU holds the buffer it was last sent, and a frame
+// painted in the window's buffer had that whole buffer copied each time.
 #pragma once
 
 #include <QColor>
@@ -18,6 +22,7 @@
 #include <stdexcept>
 #include <utility>
 
+class QBackingStore;
 class QPainter;
 class TDesenhoX11;
 
@@ -97,6 +102,7 @@ private:
     void DesenhaNaJanelaX();
     bool PreparaDesenhoX();
     void DeixaDeDesenharNoX();
+    void DesenhaNoBufferProprio();
 
     QString fText = "Text";
     QTimer Timer;
@@ -118,4 +124,8 @@ private:
     bool FAtivo = true;
     bool FNoX = false;
     std::unique_ptr<TDesenhoX11> FDesenhoX11;
+    // Under Wayland: the control's own surface, painted into a buffer of
+    // its own size that Qt sends to the compositor.
+    bool FBufferProprio = false;
+    std::unique_ptr<QBackingStore> FBuffer;
 };

@@ -65,9 +65,14 @@ void TInterfaceGrafica::MoveCursor(const QPoint& p_Ponto)
     QCursor::setPos(p_Ponto);
 }
 
+bool NoWayland()
+{
+    return QGuiApplication::platformName().startsWith("wayland");
+}
+
 bool CursorMovel()
 {
-    return !QGuiApplication::platformName().startsWith("wayland");
+    return !NoWayland();
 }
 
 void TInterfaceGrafica::AvisoInformacao(const QString& p_Texto, const QString& p_Titulo)

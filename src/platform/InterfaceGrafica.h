@@ -38,6 +38,8 @@ public:
     virtual QPixmap CapturaTela();
 };
 
+// Whether the application runs on a Wayland compositor.
+bool NoWayland();
 // Whether the window system lets a program move the pointer (not on Wayland).
 bool CursorMovel();
 

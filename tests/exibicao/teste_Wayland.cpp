@@ -4,13 +4,16 @@
 // id, with a runtime folder of its own; the display must stay up, full
 // screen, and show a call. Under cage it runs once as cage's own client and
 // once through the kiosk session's script (tavor_painel), as the session file
-// starts it, which must run it on Wayland.
+// starts it, which must run it on Wayland. On Weston's screen, shot twice,
+// the footer must scroll and the clock change.
 #include "comum/BancoTeste.h"
 #include "comum/PastaScriptsTeste.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include <QDirIterator>
 
 #include <csignal>
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -97,14 +101,18 @@ protected:
         return ambiente;
     }
 
-    // Weston's desktop shell on a 1920 × 1080 headless output; the display started into it.
-    void IniciaWeston()
+    // Weston's desktop shell on a 1920 × 1080 headless output; the display
+    // started into it. p_Capturas: its screen may be shot (its debug protocol).
+    void IniciaWeston(bool p_Capturas = false)
     {
         QProcessEnvironment ambiente = Ambiente();
         Compositor.setProcessEnvironment(ambiente);
         Compositor.setProcessChannelMode(QProcess::MergedChannels);
-        Compositor.start("weston", {"--backend=headless-backend.so", "--socket=tavor-teste", "--width=1920",
-                                    "--height=1080", "--use-pixman", "--idle-time=0"});
+        QStringList argumentos = {"--backend=headless-backend.so", "--socket=tavor-teste", "--width=1920",
+                                  "--height=1080", "--use-pixman", "--idle-time=0"};
+        if (p_Capturas)
+            argumentos << "--debug";
+        Compositor.start("weston", argumentos);
         ASSERT_TRUE(Compositor.waitForStarted(10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Runtime.filePath("tavor-teste")); }, 15000))
             << Compositor.readAll().toStdString();
@@ -160,6 +168,26 @@ protected:
             << Saida().toStdString();
         if (GetParam().Sessao)
             FSessao = Filhos(Compositor.processId());
+    }
+
+    // Weston's whole screen, as its screenshooter client writes it.
+    QImage CapturaTela()
+    {
+        QTemporaryDir pasta;
+        QProcess cliente;
+        QProcessEnvironment ambiente = Ambiente();
+        ambiente.insert("WAYLAND_DISPLAY", "tavor-teste");
+        cliente.setProcessEnvironment(ambiente);
+        cliente.setWorkingDirectory(pasta.path());
+        cliente.setProcessChannelMode(QProcess::MergedChannels);
+        cliente.start("weston-screenshooter", {});
+        if (!cliente.waitForFinished(10000))
+            cliente.kill();
+        cliente.waitForFinished(3000);
+        const QStringList imagens = QDir(pasta.path()).entryList({"*.png"}, QDir::Files);
+        EXPECT_EQ(imagens.size(), 1) << cliente.readAll().toStdString();
+        return imagens.isEmpty() ? QImage()
+                                 : QImage(pasta.filePath(imagens.front())).convertToFormat(QImage::Format_RGB32);
     }
 
     QString Log() const
@@ -228,6 +256,78 @@ TEST_P(NoWayland, FicaNoArEMostraAChamada)
         EXPECT_EQ(Filhos(Compositor.processId()), QList<qint64>{*copia});
     }
 }
+
+namespace {
+
+// The rows of p_Area where the two pictures differ: their first and last
+// ({-1, -1} when none does).
+std::pair<int, int> LinhasDiferentes(const QImage& p_A, const QImage& p_B, const QRect& p_Area)
+{
+    std::pair<int, int> linhas{-1, -1};
+    for (int y = p_Area.top(); y <= p_Area.bottom(); ++y)
+        for (int x = p_Area.left(); x <= p_Area.right(); ++x)
+            if ((p_A.pixel(x, y) ^ p_B.pixel(x, y)) & 0xFFFFFF) {
+                linhas = {linhas.first < 0 ? y : linhas.first, y};
+                break;
+            }
+    return linhas;
+}
+
+// Colours in p_Area, up to p_Ate.
+int Cores(const QImage& p_Imagem, const QRect& p_Area, int p_Ate)
+{
+    QSet<QRgb> cores;
+    for (int y = p_Area.top(); y <= p_Area.bottom() && cores.size() < p_Ate; ++y)
+        for (int x = p_Area.left(); x <= p_Area.right(); ++x)
+            cores.insert(p_Imagem.pixel(x, y) & 0xFFFFFF);
+    return int(cores.size());
+}
+
+} // namespace
+
+// What reaches the screen of a compositor that renders without a GPU
+// (Weston with pixman): the footer, which has a surface of its own there,
+// scrolls on it, and the window's clock changes on it, in two shots of the
+// whole screen taken more than a second apart.
+class NaTelaDoWayland : public NoWayland
+{
+};
+
+TEST_P(NaTelaDoWayland, RodapeERelogioChegamATela)
+{
+    if (QStandardPaths::findExecutable("weston-screenshooter").isEmpty())
+        GTEST_SKIP() << "weston-screenshooter is not installed.";
+    QFile ini(Pasta.filePath("ROZERERO.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[MONITOR]\r\nMENSAGEM_RODAPE=Bem-vindos! Retire sua senha e aguarde ser chamado no painel. "
+              "Obrigado pela visita.\r\nVELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
+    ini.close();
+    IniciaWeston(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Log().contains("Chamada exibida: F-21 Mesa 01"); }, 30000))
+        << Saida().toStdString() << Log().toStdString();
+    QTest::qWait(1000); // the call's own redraw is over
+    const QImage antes = CapturaTela();
+    QTest::qWait(1500);
+    const QImage depois = CapturaTela();
+    ASSERT_EQ(antes.size(), QSize(1920, 1080));
+    ASSERT_EQ(depois.size(), QSize(1920, 1080));
+    // The full-screen window's footer takes its bottom rows (48 of them),
+    // inside the window's border.
+    const QRect rodape(20, 1080 - 30, 1880, 28);
+    const QRect acima(0, 0, 1920, 1080 - 60);
+    EXPECT_GE(Cores(antes, rodape, 2), 2) << "the footer shows no text";
+    EXPECT_GE(LinhasDiferentes(antes, depois, rodape).first, 0) << "the footer did not move on the screen";
+    // Above it only the clock changes: its digits whole (some 40 rows tall),
+    // not a strip of them.
+    const auto [primeira, ultima] = LinhasDiferentes(antes, depois, acima);
+    EXPECT_GE(ultima - primeira + 1, 20) << "the clock did not change on the screen (rows " << primeira << " to "
+                                         << ultima << ")";
+    EXPECT_EQ(BancoTeste::ProcessosDe(Executavel).size(), 1) << Saida().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositores, NaTelaDoWayland, ::testing::Values(TCompositor{"Weston", "weston"}),
+                         [](const auto& p_Info) { return std::string(p_Info.param.Nome); });
 
 INSTANTIATE_TEST_SUITE_P(Compositores, NoWayland,
                          ::testing::Values(TCompositor{"Weston", "weston"}, TCompositor{"cage", "cage"},
