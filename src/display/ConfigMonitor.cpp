@@ -24,9 +24,9 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -361,34 +361,31 @@ void TFrmConfigMonitor::CarregaTiposAtendimento()
     aviso->setFlags(Qt::NoItemFlags);
     ChkLstBxTipoAtendimento->setEnabled(false);
     BtBtnGravar->setEnabled(false);
-    ExecutaAParte([dialogo = QPointer<TFrmConfigMonitor>(this), carga] {
-        auto tipos = std::make_shared<std::vector<TTipoAtendimento>>();
-        std::exception_ptr falha;
-        try {
-            const std::unique_ptr<TClientDataSet> consulta = TDMClient::ConsultaEmConexaoPropria(SQLTiposAtendimento);
-            if (!consulta) {
-                tipos.reset();
-            } else {
-                for (consulta->First(); !consulta->Eof(); consulta->Next())
-                    tipos->push_back({consulta->FieldByName("CODATEND_TIPO").AsInteger(),
-                                      consulta->FieldByName("SIGLA").AsString(),
-                                      consulta->FieldByName("TITULO").AsString()});
-                consulta->Close();
+    using TTipos = std::shared_ptr<std::vector<TTipoAtendimento>>;
+    ExecutaAParteEDevolve(
+        this,
+        [] {
+            std::pair<TTipos, std::exception_ptr> lidos{std::make_shared<std::vector<TTipoAtendimento>>(), nullptr};
+            try {
+                const std::unique_ptr<TClientDataSet> consulta =
+                    TDMClient::ConsultaEmConexaoPropria(SQLTiposAtendimento);
+                if (!consulta) {
+                    lidos.first.reset();
+                } else {
+                    for (consulta->First(); !consulta->Eof(); consulta->Next())
+                        lidos.first->push_back({consulta->FieldByName("CODATEND_TIPO").AsInteger(),
+                                                consulta->FieldByName("SIGLA").AsString(),
+                                                consulta->FieldByName("TITULO").AsString()});
+                    consulta->Close();
+                }
+            } catch (...) {
+                lidos = {nullptr, std::current_exception()};
             }
-        } catch (...) {
-            tipos.reset();
-            falha = std::current_exception();
-        }
-        // The dialog is looked at on its own thread, where it may have gone.
-        if (QCoreApplication* aplicacao = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                aplicacao,
-                [dialogo, carga, tipos, falha] {
-                    if (dialogo)
-                        dialogo->RecebeTiposAtendimento(carga, tipos, falha);
-                },
-                Qt::QueuedConnection);
-    });
+            return lidos;
+        },
+        [carga](TFrmConfigMonitor& p_Dialogo, const std::pair<TTipos, std::exception_ptr>& p_Lidos) {
+            p_Dialogo.RecebeTiposAtendimento(carga, p_Lidos.first, p_Lidos.second);
+        });
 }
 
 void TFrmConfigMonitor::RecebeTiposAtendimento(quint64 p_Carga,

@@ -31,7 +31,6 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
@@ -106,24 +105,6 @@ class EPartidaJaAvisada : public Exception
 public:
     using Exception::Exception;
 };
-
-// Runs p_Leitura on a thread of its own and hands what it returns to
-// p_AoFim on the window thread, unless the window is gone by then.
-template <typename TLeitura, typename TAoFim>
-void LeAParte(TFrmPrincipal* p_Janela, TLeitura p_Leitura, TAoFim p_AoFim)
-{
-    QPointer<TFrmPrincipal> janela(p_Janela);
-    ExecutaAParte([janela, leitura = std::move(p_Leitura), aoFim = std::move(p_AoFim)] {
-        auto lida = std::make_shared<decltype(leitura())>(leitura());
-        QMetaObject::invokeMethod(
-            qApp,
-            [janela, lida, aoFim] {
-                if (janela)
-                    aoFim(*janela, *lida);
-            },
-            Qt::QueuedConnection);
-    });
-}
 
 } // namespace
 
@@ -518,7 +499,7 @@ void TFrmPrincipal::IniciaLeituraPartida()
     // The window keeps its clock and its footer while the server is read;
     // the first activation waits for what was read.
     FLendoPartida = true;
-    LeAParte(
+    ExecutaAParteEDevolve(
         this, [servidor = DMServer, cliente = DMClient] { return LeDadosDaPartida(*servidor, *cliente); },
         [](TFrmPrincipal& p_Janela, const TLeituraPartida& p_Lida) { p_Janela.PartidaLida(p_Lida); });
 }
@@ -527,7 +508,7 @@ void TFrmPrincipal::PartidaLida(const TLeituraPartida& p_Lida)
 {
     try {
         if (AplicaLeituraPartida(p_Lida)) {
-            LeAParte(
+            ExecutaAParteEDevolve(
                 this, [cliente = DMClient, data = *FDataServidor] { return LeParametrosDaPartida(*cliente, data); },
                 [](TFrmPrincipal& p_Janela, const std::exception_ptr& p_Erro) { p_Janela.ParametrosLidos(p_Erro); });
             return;
