@@ -4,10 +4,10 @@
 set -euo pipefail
 pacotes=(
   cmake g++ pkg-config procps python3 dpkg-dev lintian shellcheck
-  qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-wayland
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libqt6svg6 qt6-wayland
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev libcurl4-openssl-dev libsodium-dev python3-aiosmtpd openssl
-  libespeak-ng-dev espeak-ng-data libxcb1-dev
+  libespeak-ng-dev espeak-ng-data libxcb1-dev libwayland-dev libwayland-bin wayland-protocols
   googletest libgtest-dev libbenchmark-dev xvfb weston cage xwayland libfaketime
   fonts-liberation fonts-dejavu-core fonts-crosextra-caladea
   "$@"

@@ -1,5 +1,6 @@
 #include "ALScrollingText.h"
 
+#include "platform/DesenhoWayland.h"
 #include "platform/DesenhoX11.h"
 #include "platform/InterfaceGrafica.h"
 #include "platform/Vcl.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -199,9 +201,21 @@ void TALScrollingText::showEvent(QShowEvent* p_Evento)
     AtualizaTimer();
 }
 
+bool TALScrollingText::eventFilter(QObject* p_Objeto, QEvent* p_Evento)
+{
+    if (FDesenhoWayland && p_Evento->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent*>(p_Evento)->surfaceEventType()
+               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        FDesenhoWayland->Esquece();
+    return QWidget::eventFilter(p_Objeto, p_Evento);
+}
+
 void TALScrollingText::hideEvent(QHideEvent* p_Evento)
 {
     QWidget::hideEvent(p_Evento);
+    // Qt may make the surface again when the control shows.
+    if (FDesenhoWayland)
+        FDesenhoWayland->Esquece();
     AtualizaTimer();
 }
 
@@ -243,6 +257,7 @@ void TALScrollingText::Reconstroi()
     }
     if (FDesenhoX11)
         FDesenhoX11->GuardaImagem(QImage()); // the strip the server keeps is stale
+    FEnviadoAoWayland = false; // and the one the compositor keeps
     PreparaDegrade(largura, altura);
     // A strip that no longer covers the control from the current position
     // (a shorter text, a narrower control) starts again.
@@ -363,6 +378,16 @@ void TALScrollingText::DesenhaNoBufferProprio()
     QWindow* janela = windowHandle();
     if (!janela || !janela->handle())
         return;
+    if (FDesenhoWayland || PreparaDesenhoWayland()) {
+        if (!FEnviadoAoWayland) {
+            FDesenhoWayland->GuardaImagem(WholeBitmap);
+            FDesenhoWayland->GuardaFundo(fBackgroundColor);
+            FDesenhoWayland->GuardaSobreposicoes(CamadasDegrade());
+            FEnviadoAoWayland = true;
+        }
+        FDesenhoWayland->Mostra(Position);
+        return;
+    }
     if (!FBuffer || FBuffer->window() != janela)
         FBuffer = std::make_unique<QBackingStore>(janela);
     const QRect controle = rect();
@@ -375,6 +400,55 @@ void TALScrollingText::DesenhaNoBufferProprio()
     }
     FBuffer->endPaint();
     FBuffer->flush(controle);
+}
+
+// Asked once: a compositor without viewports, or a scaled screen, keeps
+// Qt's buffer of the control's size.
+bool TALScrollingText::PreparaDesenhoWayland()
+{
+    if (FSemDesenhoWayland)
+        return false;
+    FDesenhoWayland = TDesenhoWayland::Para(*this);
+    FSemDesenhoWayland = !FDesenhoWayland;
+    // What was made inside the surface goes with it: a surface Qt makes
+    // again could even come at the same address.
+    if (FDesenhoWayland)
+        windowHandle()->installEventFilter(this);
+    FEnviadoAoWayland = false;
+    return !FSemDesenhoWayland;
+}
+
+// The fade as layers of the background colour over the strip, opaque at the
+// edge and clear where the text has the font colour: over a text pixel a
+// column's layer gives that column's fade colour, over the background the
+// background.
+QList<std::pair<QPoint, QImage>> TALScrollingText::CamadasDegrade() const
+{
+    const QColor fundo = fBackgroundColor;
+    const QColor fonte = QColor(FCorTexto);
+    // The channel where font and background differ most tells each column's
+    // share of the background.
+    const int canais[3][2] = {{fundo.red(), fonte.red()}, {fundo.green(), fonte.green()}, {fundo.blue(), fonte.blue()}};
+    int canal = 0;
+    for (int c = 1; c < 3; ++c)
+        if (std::abs(canais[c][1] - canais[c][0]) > std::abs(canais[canal][1] - canais[canal][0]))
+            canal = c;
+    const int diferenca = canais[canal][1] - canais[canal][0];
+    QList<std::pair<QPoint, QImage>> camadas;
+    for (const auto& [de, ate] : FFaixasDegrade) {
+        QImage camada(ate - de, std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+        for (int x = de; x < ate; ++x) {
+            const QColor cor(FCoresColunas[x]);
+            const int valor = canal == 0 ? cor.red() : canal == 1 ? cor.green() : cor.blue();
+            const double parteFonte = diferenca == 0 ? 1.0 : double(valor - canais[canal][0]) / diferenca;
+            const int alfa = std::clamp(int(std::lround(255 * (1.0 - parteFonte))), 0, 255);
+            const QRgb pixel = qPremultiply(qRgba(fundo.red(), fundo.green(), fundo.blue(), alfa));
+            for (int y = 0; y < camada.height(); ++y)
+                reinterpret_cast<QRgb*>(camada.scanLine(y))[x - de] = pixel;
+        }
+        camadas.append({QPoint(de, 0), camada});
+    }
+    return camadas;
 }
 
 QImage TALScrollingText::Quadro()

@@ -8,9 +8,11 @@
 // straight away: the strip is kept on the X server, and a step copies the
 // part under the control and sends the fade columns, nothing more. Under
 // Wayland it is a surface of its own (alone: its parents and siblings stay in
-// the window's buffer), painted into a buffer of its own size: a compositor
-// that renders without a GPU holds the buffer it was last sent, and a frame
-// painted in the window's buffer had that whole buffer copied each time.
+// the window's buffer), and the compositor keeps the strip, with the fade as
+// layers over it: a step tells it which part of the strip to show, and the
+// compositor has nothing to answer (a frame painted and sent at each step had
+// its buffer given back at each step, which woke the program's threads that
+// listen to the compositor, at several times the frame's own cost).
 #pragma once
 
 #include <QColor>
@@ -24,6 +26,7 @@
 
 class QBackingStore;
 class QPainter;
+class TDesenhoWayland;
 class TDesenhoX11;
 
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
@@ -88,6 +91,7 @@ protected:
     void changeEvent(QEvent* p_Evento) override;
     void showEvent(QShowEvent* p_Evento) override;
     void hideEvent(QHideEvent* p_Evento) override;
+    bool eventFilter(QObject* p_Objeto, QEvent* p_Evento) override;
 
 private:
     void Reconstroi();
@@ -103,6 +107,8 @@ private:
     bool PreparaDesenhoX();
     void DeixaDeDesenharNoX();
     void DesenhaNoBufferProprio();
+    bool PreparaDesenhoWayland();
+    QList<std::pair<QPoint, QImage>> CamadasDegrade() const;
 
     QString fText = "Text";
     QTimer Timer;
@@ -124,8 +130,13 @@ private:
     bool FAtivo = true;
     bool FNoX = false;
     std::unique_ptr<TDesenhoX11> FDesenhoX11;
-    // Under Wayland: the control's own surface, painted into a buffer of
-    // its own size that Qt sends to the compositor.
+    // Under Wayland: the strip and the fade are kept on the compositor and a
+    // step only moves the strip's crop; where that cannot be (a scaled
+    // screen, a compositor without viewports), the control's own surface is
+    // painted into Qt's buffer of its size.
     bool FBufferProprio = false;
+    std::unique_ptr<TDesenhoWayland> FDesenhoWayland;
+    bool FSemDesenhoWayland = false;
+    bool FEnviadoAoWayland = false; // the strip and the fade are on the compositor
     std::unique_ptr<QBackingStore> FBuffer;
 };

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -22,6 +23,7 @@
 #include <QDirIterator>
 
 #include <csignal>
+#include <optional>
 #include <utility>
 #include <pwd.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@ struct TCompositor
     const char* Nome;
     const char* Programa;
     bool Sessao = false; // through the kiosk session's script
+    bool SemViewport = false; // the display draws as where the compositor has no viewports (cage 0.1)
 };
 
 // The processes cage started (its client, the display).
@@ -98,6 +101,8 @@ protected:
         ambiente.insert("XDG_RUNTIME_DIR", Runtime.path());
         ambiente.insert("QT_QPA_PLATFORM", "wayland");
         ambiente.insert("TAVOR_ESPERA_MENSAGEM_MS", "300");
+        if (GetParam().SemViewport)
+            ambiente.insert("TAVOR_WAYLAND_SEM_VIEWPORT", "1");
         return ambiente;
     }
 
@@ -283,12 +288,37 @@ int Cores(const QImage& p_Imagem, const QRect& p_Area, int p_Ate)
     return int(cores.size());
 }
 
+// The colours in p_Area other than p_Fundo, and the most common of them.
+struct TContagemCores
+{
+    QSet<QRgb> Cores;
+    std::optional<QRgb> MaisComum;
+};
+
+TContagemCores ContaCores(const QImage& p_Imagem, const QRect& p_Area, QRgb p_Fundo)
+{
+    QHash<QRgb, int> vezes;
+    for (int y = p_Area.top(); y <= p_Area.bottom(); ++y)
+        for (int x = p_Area.left(); x <= p_Area.right(); ++x)
+            if (const QRgb cor = p_Imagem.pixel(x, y) & 0xFFFFFF; cor != p_Fundo)
+                ++vezes[cor];
+    TContagemCores contagem;
+    for (auto it = vezes.cbegin(); it != vezes.cend(); ++it) {
+        contagem.Cores.insert(it.key());
+        if (!contagem.MaisComum || it.value() > vezes[*contagem.MaisComum])
+            contagem.MaisComum = it.key();
+    }
+    return contagem;
+}
+
 } // namespace
 
 // What reaches the screen of a compositor that renders without a GPU
 // (Weston with pixman): the footer, which has a surface of its own there,
-// scrolls on it, and the window's clock changes on it, in two shots of the
-// whole screen taken more than a second apart.
+// scrolls on it with its fade at the edge, and the window's clock changes on
+// it, in two shots of the whole screen taken more than a second apart. The
+// footer's strip is kept by the compositor and cropped at each step; told to
+// draw as where the compositor has no viewports, it paints each frame.
 class NaTelaDoWayland : public NoWayland
 {
 };
@@ -299,8 +329,13 @@ TEST_P(NaTelaDoWayland, RodapeERelogioChegamATela)
         GTEST_SKIP() << "weston-screenshooter is not installed.";
     QFile ini(Pasta.filePath("ROZERERO.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[MONITOR]\r\nMENSAGEM_RODAPE=Bem-vindos! Retire sua senha e aguarde ser chamado no painel. "
-              "Obrigado pela visita.\r\nVELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
+    // A message some four screens long: its text enters at the right edge and
+    // stays across it for more than two minutes.
+    const QString mensagem = QString("Bem-vindos! Retire sua senha e aguarde ser chamado no painel. "
+                                     "Obrigado pela visita. ")
+                                 .repeated(4);
+    ini.write("[MONITOR]\r\nMENSAGEM_RODAPE=" + mensagem.toLatin1()
+              + "\r\nVELOCIDADE_MSG_RODAPE=30\r\nINC_VELOCIDADE_MSG_RODAPE=1\r\n");
     ini.close();
     IniciaWeston(true);
     ASSERT_FALSE(HasFatalFailure());
@@ -318,6 +353,19 @@ TEST_P(NaTelaDoWayland, RodapeERelogioChegamATela)
     const QRect acima(0, 0, 1920, 1080 - 60);
     EXPECT_GE(Cores(antes, rodape, 2), 2) << "the footer shows no text";
     EXPECT_GE(LinhasDiferentes(antes, depois, rodape).first, 0) << "the footer did not move on the screen";
+    // The text fades out at the right edge (the footer's last 15 columns,
+    // x 1904 to 1918, the first of them in the font colour): there it never
+    // has the font colour it has elsewhere, and it is there in a fade colour.
+    const QRect borda(1905, rodape.top(), 14, rodape.height());
+    const QRect meio(rodape.left(), rodape.top(), borda.left() - rodape.left(), rodape.height());
+    for (const QImage* tela : {&antes, &depois}) {
+        const QRgb fundo = tela->pixel(borda.right(), rodape.top()) & 0xFFFFFF;
+        const TContagemCores noMeio = ContaCores(*tela, meio, fundo);
+        ASSERT_TRUE(noMeio.MaisComum.has_value()) << "no text in the footer";
+        const TContagemCores naBorda = ContaCores(*tela, borda, fundo);
+        EXPECT_FALSE(naBorda.Cores.contains(*noMeio.MaisComum)) << "the text keeps its colour at the edge";
+        EXPECT_FALSE(naBorda.Cores.isEmpty()) << "no text fading at the edge";
+    }
     // Above it only the clock changes: its digits whole (some 40 rows tall),
     // not a strip of them.
     const auto [primeira, ultima] = LinhasDiferentes(antes, depois, acima);
@@ -326,7 +374,9 @@ TEST_P(NaTelaDoWayland, RodapeERelogioChegamATela)
     EXPECT_EQ(BancoTeste::ProcessosDe(Executavel).size(), 1) << Saida().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositores, NaTelaDoWayland, ::testing::Values(TCompositor{"Weston", "weston"}),
+INSTANTIATE_TEST_SUITE_P(Compositores, NaTelaDoWayland,
+                         ::testing::Values(TCompositor{"Weston", "weston"},
+                                           TCompositor{"WestonSemViewport", "weston", false, true}),
                          [](const auto& p_Info) { return std::string(p_Info.param.Nome); });
 
 INSTANTIATE_TEST_SUITE_P(Compositores, NoWayland,
