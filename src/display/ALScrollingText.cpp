@@ -3,6 +3,7 @@
 #include "platform/DesenhoWayland.h"
 #include "platform/DesenhoX11.h"
 #include "platform/InterfaceGrafica.h"
+#include "platform/PintaFaixa.h"
 #include "platform/Vcl.h"
 
 #include <QBackingStore>
@@ -461,12 +462,7 @@ QImage TALScrollingText::Quadro()
 
 void TALScrollingText::Desenha(QPainter& p_Pintor)
 {
-    const QRect controle = rect();
-    const QRect coberto = controle & QRect(Position, 0, WholeBitmap.width(), WholeBitmap.height());
-    if (coberto != controle)
-        p_Pintor.fillRect(controle, fBackgroundColor);
-    if (!coberto.isEmpty())
-        p_Pintor.drawImage(coberto.topLeft(), WholeBitmap, coberto.translated(-Position, 0));
+    PintaFaixa(p_Pintor, rect(), WholeBitmap, Position, fBackgroundColor);
     for (const auto& [de, ate] : FFaixasDegrade)
         DesenhaDegrade(p_Pintor, de, ate);
 }

@@ -1,5 +1,7 @@
 #include "DesenhoWayland.h"
 
+#include "PintaFaixa.h"
+
 #include "viewporter-client-protocol.h"
 
 #include <QGuiApplication>
@@ -438,12 +440,7 @@ bool TDesenhoWayland::MostraQuadro(wl_surface* p_Superficie, int p_X)
         return true; // the compositor still reads them all: this frame is skipped
     {
         QPainter pintor(&quadro->Imagem);
-        const QRect controle(QPoint(0, 0), tamanho);
-        const QRect coberto = controle & QRect(p_X, 0, FImagem.width(), FImagem.height());
-        if (coberto != controle)
-            pintor.fillRect(controle, FFundo);
-        if (!coberto.isEmpty())
-            pintor.drawImage(coberto.topLeft(), FImagem, coberto.translated(-p_X, 0));
+        PintaFaixa(pintor, QRect(QPoint(0, 0), tamanho), FImagem, p_X, FFundo);
         for (const auto& [ponto, imagem] : FSobreposicoes)
             pintor.drawImage(ponto, imagem);
     }
