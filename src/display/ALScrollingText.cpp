@@ -403,8 +403,8 @@ void TALScrollingText::DesenhaNoBufferProprio()
     FBuffer->flush(controle);
 }
 
-// Asked once: a compositor without viewports, or a scaled screen, keeps
-// Qt's buffer of the control's size.
+// Asked once: on a scaled screen (or without the compositor's shared
+// memory) the control keeps Qt's buffer of its size.
 bool TALScrollingText::PreparaDesenhoWayland()
 {
     if (FSemDesenhoWayland)

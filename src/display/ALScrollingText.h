@@ -130,10 +130,11 @@ private:
     bool FAtivo = true;
     bool FNoX = false;
     std::unique_ptr<TDesenhoX11> FDesenhoX11;
-    // Under Wayland: the strip and the fade are kept on the compositor and a
-    // step only moves the strip's crop; where that cannot be (a scaled
-    // screen, a compositor without viewports), the control's own surface is
-    // painted into Qt's buffer of its size.
+    // Under Wayland: the strip and the fade go to the drawing once, and a
+    // step only tells it where the strip is (it crops the strip on the
+    // compositor, or paints frames where the compositor has no viewports);
+    // on a scaled screen the control's own surface is painted into Qt's
+    // buffer of its size.
     bool FBufferProprio = false;
     std::unique_ptr<TDesenhoWayland> FDesenhoWayland;
     bool FSemDesenhoWayland = false;

@@ -1,5 +1,6 @@
 #include "DesenhoWayland.h"
 
+#include "InterfaceGrafica.h"
 #include "PintaFaixa.h"
 
 #include "viewporter-client-protocol.h"
@@ -44,7 +45,7 @@ QPlatformNativeInterface* Nativo()
 
 wl_display* DisplayDoQt()
 {
-    if (!qGuiApp || !QGuiApplication::platformName().startsWith("wayland"))
+    if (!qGuiApp || !NoWayland())
         return nullptr;
     QPlatformNativeInterface* nativo = Nativo();
     return nativo ? static_cast<wl_display*>(nativo->nativeResourceForIntegration("wl_display")) : nullptr;
@@ -56,13 +57,7 @@ T* Liga(wl_registry* p_Registro, uint32_t p_Nome, const wl_interface* p_Interfac
     return static_cast<T*>(wl_registry_bind(p_Registro, p_Nome, p_Interface, p_Versao));
 }
 
-struct TAnuncios
-{
-    wl_shm* Shm = nullptr;
-    wl_compositor* Compositor = nullptr;
-    wl_subcompositor* Subcompositor = nullptr;
-    wp_viewporter* Viewporter = nullptr;
-};
+using TGlobais = TDesenhoWayland::TGlobais;
 
 // For the tests: drawing as under a compositor without viewports.
 bool SemViewport()
@@ -72,7 +67,7 @@ bool SemViewport()
 
 void Anunciado(void* p_Dados, wl_registry* p_Registro, uint32_t p_Nome, const char* p_Interface, uint32_t)
 {
-    auto* globais = static_cast<TAnuncios*>(p_Dados);
+    auto* globais = static_cast<TGlobais*>(p_Dados);
     const auto e = [&](const wl_interface& p_Tipo) { return std::strcmp(p_Interface, p_Tipo.name) == 0; };
     if (e(wl_shm_interface) && !globais->Shm)
         globais->Shm = Liga<wl_shm>(p_Registro, p_Nome, &wl_shm_interface, 1);
@@ -88,7 +83,7 @@ void Retirado(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener OuvinteRegistro = {Anunciado, Retirado};
 
-void Solta(TAnuncios& p_Globais)
+void Solta(TGlobais& p_Globais)
 {
     if (p_Globais.Viewporter)
         wp_viewporter_destroy(p_Globais.Viewporter);
@@ -103,13 +98,13 @@ void Solta(TAnuncios& p_Globais)
 
 // The compositor's interfaces, bound on p_Fila: the events of what is made
 // of them then wait there for this class, whoever reads the connection.
-TAnuncios LigaGlobais(wl_display* p_Display, wl_event_queue* p_Fila)
+TGlobais LigaGlobais(wl_display* p_Display, wl_event_queue* p_Fila)
 {
     auto* display = static_cast<wl_display*>(wl_proxy_create_wrapper(p_Display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display), p_Fila);
     wl_registry* registro = wl_display_get_registry(display);
     wl_proxy_wrapper_destroy(display);
-    TAnuncios globais;
+    TGlobais globais;
     wl_registry_add_listener(registro, &OuvinteRegistro, &globais);
     const bool respondeu = wl_display_roundtrip_queue(p_Display, p_Fila) >= 0;
     wl_registry_destroy(registro);
@@ -179,12 +174,11 @@ std::unique_ptr<TDesenhoWayland> TDesenhoWayland::Para(QWidget& p_Controle)
     wl_event_queue* fila = wl_display_create_queue(display);
     if (!fila)
         return nullptr;
-    const TAnuncios anuncios = LigaGlobais(display, fila);
-    if (!anuncios.Shm) {
+    const TGlobais globais = LigaGlobais(display, fila);
+    if (!globais.Shm) {
         wl_event_queue_destroy(fila);
         return nullptr;
     }
-    const TGlobais globais{anuncios.Shm, anuncios.Compositor, anuncios.Subcompositor, anuncios.Viewporter};
     return std::unique_ptr<TDesenhoWayland>(new TDesenhoWayland(p_Controle, display, fila, globais));
 }
 
@@ -197,11 +191,8 @@ TDesenhoWayland::TDesenhoWayland(QWidget& p_Controle, wl_display* p_Display, wl_
 TDesenhoWayland::~TDesenhoWayland()
 {
     Desmonta();
-    for (auto& quadro : FQuadros)
-        wl_buffer_destroy(quadro->Buffer);
-    FQuadros.clear();
-    TAnuncios globais{FGlobais.Shm, FGlobais.Compositor, FGlobais.Subcompositor, FGlobais.Viewporter};
-    Solta(globais);
+    LiberaQuadros();
+    Solta(FGlobais);
     wl_display_flush(FDisplay);
     wl_event_queue_destroy(FFila);
 }
@@ -408,12 +399,9 @@ void TDesenhoWayland::Liberado(void* p_Quadro, wl_buffer*)
 
 TDesenhoWayland::TQuadro* TDesenhoWayland::QuadroLivre(QSize p_Tamanho)
 {
-    if (!FQuadros.empty() && FQuadros.front()->Imagem.size() != p_Tamanho) {
-        // The next attach replaces whatever the compositor still reads.
-        for (auto& quadro : FQuadros)
-            wl_buffer_destroy(quadro->Buffer);
-        FQuadros.clear();
-    }
+    // The next attach replaces whatever the compositor still reads.
+    if (!FQuadros.empty() && FQuadros.front()->Imagem.size() != p_Tamanho)
+        LiberaQuadros();
     for (auto& quadro : FQuadros)
         if (!quadro->Lido)
             return quadro.get();
@@ -430,6 +418,13 @@ TDesenhoWayland::TQuadro* TDesenhoWayland::QuadroLivre(QSize p_Tamanho)
     wl_buffer_add_listener(quadro->Buffer, &ouvinte, quadro.get());
     FQuadros.push_back(std::move(quadro));
     return FQuadros.back().get();
+}
+
+void TDesenhoWayland::LiberaQuadros()
+{
+    for (auto& quadro : FQuadros)
+        wl_buffer_destroy(quadro->Buffer);
+    FQuadros.clear();
 }
 
 bool TDesenhoWayland::MostraQuadro(wl_surface* p_Superficie, int p_X)

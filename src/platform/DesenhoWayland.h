@@ -59,10 +59,15 @@ public:
     // Lets everything sent go (the control was hidden: Qt makes its surface
     // again when it is shown); the next frame sends it again.
     void Esquece();
-    // The pieces the picture was sent in (for the tests).
-    int Pedacos() const { return int(FPedacos.size()); }
-
     struct TMemoria; // a picture in memory shared with the compositor
+    // The compositor's interfaces this class uses; all but Shm may be missing.
+    struct TGlobais
+    {
+        wl_shm* Shm = nullptr;
+        wl_compositor* Compositor = nullptr;
+        wl_subcompositor* Subcompositor = nullptr;
+        wp_viewporter* Viewporter = nullptr;
+    };
 
 private:
     struct TCamada
@@ -78,14 +83,6 @@ private:
         QRect Mostrado; // the part shown last, in the control
         int Fonte = 0; // and the piece's column shown at its left
     };
-    struct TGlobais
-    {
-        wl_shm* Shm = nullptr;
-        wl_compositor* Compositor = nullptr;
-        wl_subcompositor* Subcompositor = nullptr;
-        wp_viewporter* Viewporter = nullptr;
-    };
-
     // Where the compositor has no viewports (cage 0.1), a frame is painted
     // from the picture into one of a few buffers of the control's size and
     // attached to the control's surface; the compositor gives each back.
@@ -101,6 +98,7 @@ private:
     bool Recorta() const;
     bool MostraQuadro(wl_surface* p_Superficie, int p_X);
     TQuadro* QuadroLivre(QSize p_Tamanho);
+    void LiberaQuadros();
     static void Liberado(void* p_Quadro, wl_buffer* p_Buffer);
     wl_surface* SuperficieDoControle() const;
     bool Monta(wl_surface* p_Pai);
