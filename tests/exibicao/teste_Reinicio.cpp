@@ -140,7 +140,7 @@ TEST(ReinicioForcado, ArquivoSubstituidoSobAExibicaoNoPainel)
     EXPECT_FALSE(novos.contains(antigo));
     EXPECT_EQ(scripts.size(), 1) << "one restart script";
     EXPECT_EQ(maisDeUma, 0) << "the kiosk session started no second copy meanwhile";
-    EXPECT_FALSE(erros.contains("starting it again")) << erros.toStdString();
+    EXPECT_FALSE(erros.contains("a sessão o inicia de novo")) << erros.toStdString();
 }
 
 namespace {

@@ -161,6 +161,6 @@ TEST(TrocaDoPrograma, ArquivoNovoRodaSozinhoSemPerderChamada)
     EXPECT_TRUE(estacao.Antigas().isEmpty());
     EXPECT_EQ(maisDeUma, 0) << "never two copies at once";
     const QString erros = painel.Encerra();
-    EXPECT_FALSE(erros.contains("starting it again")) << erros.toStdString();
+    EXPECT_FALSE(erros.contains("a sessão o inicia de novo")) << erros.toStdString();
     std::printf("new file running %lld ms after the replacement\n", static_cast<long long>(levou));
 }

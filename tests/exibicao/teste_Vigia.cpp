@@ -57,5 +57,5 @@ TEST(VigiaDoPainel, ExibicaoParadaESubstituida)
     EXPECT_NE(nova, parada);
     EXPECT_LT(levou, 45000) << "replaced within 45 s";
     EXPECT_EQ(copias, QList<qint64>{nova}) << "one copy runs after";
-    EXPECT_TRUE(erros.contains("has shown no life")) << erros.toStdString();
+    EXPECT_TRUE(erros.contains("sem sinal de vida")) << erros.toStdString();
 }
