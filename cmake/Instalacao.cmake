@@ -1,8 +1,10 @@
 # cmake --install: one folder tree under the prefix (default /opt/tavor).
 #   lib/tavor/        the program's folder: the display, the desk tool, the
 #                     publisher tool when it is built, the chime, the Firebird
-#                     root and the kiosk session's start script
-#   bin/              links to the programs
+#                     root, the kiosk session's start script and the database
+#                     set-up (tavor_criar_banco)
+#   bin/              links to the programs and to tavor_criar_banco
+#   share/man/man1/   their manual pages
 #   share/tavor/db/   the office database's scripts
 #   share/xsessions/  the kiosk session
 #   share/wayland-sessions/  the kiosk session under cage
@@ -28,6 +30,11 @@ endif()
 install(TARGETS ${TAVOR_PROGRAMAS} RUNTIME DESTINATION ${TAVOR_INSTALA_PROGRAMA})
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/senha.wav DESTINATION ${TAVOR_INSTALA_PROGRAMA})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/instalacao/painel/tavor_painel DESTINATION ${TAVOR_INSTALA_PROGRAMA})
+# The office database's set-up, beside the Firebird root it uses for a file.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/criar_banco.sh DESTINATION ${TAVOR_INSTALA_PROGRAMA}
+  RENAME tavor_criar_banco)
+# The commands in bin/, each with its manual page (compressed at install time).
+set(TAVOR_COMANDOS ${TAVOR_PROGRAMAS} tavor_criar_banco)
 file(GLOB TAVOR_SCRIPTS_BANCO ${CMAKE_SOURCE_DIR}/db/*.sql)
 install(FILES ${TAVOR_SCRIPTS_BANCO} DESTINATION ${TAVOR_INSTALA_BANCO})
 install(FILES ${CMAKE_SOURCE_DIR}/instalacao/debian/copyright DESTINATION share/doc/${TAVOR_PACOTE})

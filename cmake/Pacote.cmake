@@ -21,9 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries the programs link come from the binaries; the embedded engine
 # and its character sets are loaded at run time, so they are named here, as
-# are the kiosk session's xset (it runs while "xset q" answers) and pgrep.
+# are the kiosk session's xset (it runs while "xset q" answers) and pgrep,
+# and isql-fb, through which tavor_criar_banco sets up the office database.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, firebird3.0-server-core, qt6-wayland, x11-xserver-utils, procps")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "adduser, firebird3.0-server-core, firebird3.0-utils, qt6-wayland, x11-xserver-utils, procps")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-liberation, fonts-dejavu-core, fonts-crosextra-caladea, xinit, unclutter-xfixes | unclutter")
 # The Wayland kiosk session's compositor.

@@ -1,6 +1,7 @@
 -- Adds the call event to an office database made without it; running it again
--- changes nothing. Apply with isql-fb as the database owner, for example:
---   isql-fb -user SYSDBA -password ... -i db/eventos.sql 192.168.0.10:/dados/ROZERERO.FDB
+-- changes nothing. Applied by tavor_criar_banco (scripts/criar_banco.sh) to a database
+-- that has the office's tables:
+--   tavor_criar_banco 192.168.0.10:/dados/ROZERERO.FDB
 -- db/schema.sql ends with the same text, for new databases.
 
 -- Displays learn of a call at once: when a transaction that called a ticket

@@ -1,6 +1,7 @@
 -- Adds the displays' heartbeat table to an office database made without it;
--- running it again changes nothing. Apply with isql-fb as the database owner:
---   isql-fb -user SYSDBA -password ... -i db/paineis.sql 192.168.0.10:/dados/ROZERERO.FDB
+-- running it again changes nothing. Applied by tavor_criar_banco (scripts/criar_banco.sh) to a database
+-- that has the office's tables:
+--   tavor_criar_banco 192.168.0.10:/dados/ROZERERO.FDB
 -- db/schema.sql holds the same text, for new databases.
 
 -- One row per screen, kept by the display itself (its heartbeat): found by

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 banco="$PWD/build/demo/ROZERERO.FDB"
+rm -f "$banco"
 ./scripts/criar_banco.sh "$banco" --demo
 printf '[CLIENTE]\r\nSERVIDOR=\r\nBANCO=%s\r\n' "$banco" > build/bin/TAVOR_CLIENTE.INI
 if [ ! -f build/bin/ROZERERO.ini ]; then

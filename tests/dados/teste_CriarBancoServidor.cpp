@@ -80,7 +80,7 @@ TEST_F(CriarBancoServidor, CriaEDeNovoNadaMudaEAsConsultasDoPainelFuncionam)
     const QString local = BancoTeste::Servidor() + ":" + caminho;
     const TSaida criacao = CriarBanco({local, "--demo"});
     ASSERT_EQ(criacao.Codigo, 0) << criacao.Texto.toStdString();
-    EXPECT_TRUE(criacao.Texto.contains("Created " + local)) << criacao.Texto.toStdString();
+    EXPECT_TRUE(criacao.Texto.contains("Banco " + local + " criado.")) << criacao.Texto.toStdString();
     const QString antes = Metadados(local);
     ASSERT_TRUE(antes.contains("CREATE TABLE ATEND_SENHA")) << antes.toStdString();
     ASSERT_TRUE(antes.contains("TRG_ATEND_SENHA_CHAMADA"));
@@ -97,7 +97,7 @@ TEST_F(CriarBancoServidor, CriaEDeNovoNadaMudaEAsConsultasDoPainelFuncionam)
 
     const TSaida deNovo = CriarBanco({local, "--demo"});
     ASSERT_EQ(deNovo.Codigo, 0) << deNovo.Texto.toStdString();
-    EXPECT_TRUE(deNovo.Texto.contains(local + " is up to date.")) << deNovo.Texto.toStdString();
+    EXPECT_TRUE(deNovo.Texto.contains("Banco " + local + " em dia.")) << deNovo.Texto.toStdString();
     EXPECT_FALSE(deNovo.Texto.contains("failed", Qt::CaseInsensitive)) << deNovo.Texto.toStdString();
     EXPECT_EQ(Metadados(local), antes);
     EXPECT_EQ(senhas(), senhasAntes);
@@ -144,7 +144,7 @@ TEST_F(CriarBancoServidor, BancoSemGatilhoNemTelasGanhaOsDois)
 
     const TSaida atualizacao = CriarBanco({local});
     ASSERT_EQ(atualizacao.Codigo, 0) << atualizacao.Texto.toStdString();
-    EXPECT_TRUE(atualizacao.Texto.contains("is up to date.")) << atualizacao.Texto.toStdString();
+    EXPECT_TRUE(atualizacao.Texto.contains("Banco " + local + " em dia.")) << atualizacao.Texto.toStdString();
     const QString novo = Metadados(local);
     EXPECT_TRUE(novo.contains("CREATE TRIGGER TRG_ATEND_SENHA_CHAMADA")) << novo.toStdString();
     EXPECT_TRUE(novo.contains("CREATE TABLE ATEND_PAINEL"));
@@ -167,7 +167,7 @@ TEST_F(CriarBancoServidor, SemSenhaOuComSenhaErradaNadaECriado)
         QString Mensagem;
     };
     const Caso casos[] = {
-        {"no password and no terminal to ask on", QString(), "Set ISC_PASSWORD to SYSDBA's password on the server."},
+        {"no password and no terminal to ask on", QString(), "defina ISC_PASSWORD com a senha de SYSDBA no servidor"},
         {"a wrong password", "nao-e-esta", "Your user name and password are not defined"},
     };
     for (const Caso& caso : casos) {

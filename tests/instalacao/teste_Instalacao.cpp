@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Instalado;
 
 namespace {
@@ -56,6 +58,12 @@ TEST_F(Instalacao, ArvoreCompletaSobOPrefixo)
         EXPECT_TRUE(comando.isSymLink()) << nome.toStdString();
         EXPECT_EQ(comando.canonicalFilePath(), instalado.canonicalFilePath()) << nome.toStdString();
     }
+    // The database set-up is a command too, and every command has its page.
+    const QFileInfo criarBanco(Caminho("bin/tavor_criar_banco"));
+    EXPECT_TRUE(criarBanco.isSymLink() && criarBanco.isExecutable());
+    EXPECT_EQ(criarBanco.canonicalFilePath(), QFileInfo(Programa + "/tavor_criar_banco").canonicalFilePath());
+    for (const QString& nome : programas + QStringList{"tavor_criar_banco"})
+        EXPECT_TRUE(QFileInfo(Caminho("share/man/man1/" + nome + ".1.gz")).size() > 100) << nome.toStdString();
     EXPECT_TRUE(QFileInfo(Programa + "/senha.wav").size() > 1000);
     EXPECT_TRUE(QFileInfo(Programa + "/tavor_painel").isExecutable());
     EXPECT_FALSE(QFile::exists(Programa + "/TAVOR_INSTALACAO.INI"));
@@ -102,6 +110,28 @@ TEST_F(Instalacao, PastaDeDadosEscolhidaNaInstalacao)
     EXPECT_TRUE(semConexao.Erros.contains("tavor_mesa: Arquivo de conexão não localizado.")) << semConexao.Erros.toStdString();
     QDir().mkpath(dados);
     EscreveConexao(dados, banco);
+    // A user outside the data folder's group is told that, not that the file
+    // is missing. Root reads everything: the tool then runs as nobody.
+    const auto pastaDoGrupo = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    QString programa = Caminho("bin/tavor_mesa");
+    QStringList argumentos{"listar", "MESA01"};
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::setPermissions(dados, pastaDoGrupo));
+        QFile::setPermissions(Pasta.path(), pastaDoGrupo | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        argumentos = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", programa} + argumentos;
+        programa = "setpriv";
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(dados, QFileDevice::Permissions()));
+    }
+    const TSaidaProcesso semPermissao = Executa(programa, argumentos, AmbienteLimpo());
+    QFile::setPermissions(dados, pastaDoGrupo);
+    QFile::setPermissions(Pasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(semPermissao.Codigo, 1) << semPermissao.Erros.toStdString();
+    EXPECT_TRUE(semPermissao.Erros.contains("tavor_mesa: sem permissão para ler " + dados
+                                            + "/TAVOR_CLIENTE.INI: o usuário precisa estar no grupo tavor"))
+        << semPermissao.Erros.toStdString();
+    EXPECT_FALSE(semPermissao.Erros.contains("não localizado")) << semPermissao.Erros.toStdString();
     ChamaComAExibicaoNoAr(Programa + "/tavor_monitor_senha", Caminho("bin/tavor_mesa"), dados, banco);
     // Settings, log and chime live in the data folder; the program's folder stays as installed.
     EXPECT_EQ(QFileInfo(dados + "/senha.wav").size(), QFileInfo(Programa + "/senha.wav").size());

@@ -2,7 +2,9 @@
 // maintainer scripts, lintian's verdict, and the programs run from the
 // unpacked tree. Nothing is installed into this machine.
 #include "Instalado.h"
+#include "comum/BancoTeste.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -68,8 +70,8 @@ TEST_F(Pacote, CamposEDependenciasDosBinarios)
                                    "libfbclient2 (>="})
         EXPECT_TRUE(depende.contains(biblioteca)) << biblioteca << " in " << depende.toStdString();
     // ... and what is loaded or run at run time (the kiosk session ends at
-    // once without xset).
-    for (const char* pacote : {"adduser", "firebird3.0-server-core", "x11-xserver-utils", "procps"})
+    // once without xset; tavor_criar_banco runs isql-fb).
+    for (const char* pacote : {"adduser", "firebird3.0-server-core", "firebird3.0-utils", "x11-xserver-utils", "procps"})
         EXPECT_TRUE(depende.contains(pacote)) << pacote << " in " << depende.toStdString();
     const QString recomenda = Campo("Recommends");
     for (const char* pacote : {"unclutter", "xinit", "fonts-liberation"})
@@ -98,8 +100,13 @@ TEST_F(Pacote, ArquivosSobUsr)
           "./usr/bin/tavor_monitor_senha", "./usr/share/tavor/db/schema.sql", "./usr/share/tavor/db/demo.sql",
           "./usr/share/xsessions/tavor_painel.desktop", "./usr/share/wayland-sessions/tavor_painel_cage.desktop",
           "./usr/share/doc/tavor-monitor-senha/copyright",
-          "./usr/share/doc/tavor-monitor-senha/changelog.Debian.gz"})
+          "./usr/share/doc/tavor-monitor-senha/changelog.Debian.gz", "./usr/lib/tavor/tavor_criar_banco",
+          "./usr/bin/tavor_criar_banco", "./usr/share/tavor/db/eventos.sql", "./usr/share/tavor/db/paineis.sql"})
         EXPECT_TRUE(caminhos.contains(esperado)) << esperado;
+    // Every command has its manual page.
+    for (const QString& caminho : caminhos)
+        if (caminho.startsWith("./usr/bin/"))
+            EXPECT_TRUE(caminhos.contains("./usr/share/man/man1/" + caminho.mid(10) + ".1.gz")) << caminho.toStdString();
 }
 
 namespace {
@@ -188,15 +195,85 @@ TEST_F(Pacote, ScriptsDoMantenedor)
     EXPECT_EQ(gatilhos.readAll(), "interest-noawait /usr/lib/x86_64-linux-gnu/firebird/3.0/intl\n");
 }
 
-TEST_F(Pacote, LintianSemErros)
+TEST_F(Pacote, LintianSemErrosNemAvisos)
 {
     const TSaidaProcesso r = Executa("lintian", {"--no-tag-display-limit", Deb}, AmbienteLimpo(), 600000);
     ASSERT_NE(r.Codigo, -1) << r.Erros.toStdString();
-    QStringList erros;
+    QStringList achados;
     for (const QString& linha : (r.Saida + r.Erros).split('\n'))
-        if (linha.startsWith("E:"))
-            erros << linha;
-    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        if (linha.startsWith("E:") || linha.startsWith("W:"))
+            achados << linha;
+    EXPECT_TRUE(achados.isEmpty()) << achados.join('\n').toStdString();
+    // Built with the distribution's hardening flags (informational tags).
+    EXPECT_FALSE(r.Saida.contains("hardening-no-")) << r.Saida.toStdString();
+}
+
+TEST_F(Pacote, PaginasDeManualSeFormatam)
+{
+    const QString raiz = Pasta->filePath("manuais");
+    ASSERT_EQ(Executa("dpkg-deb", {"-x", Deb, raiz}).Codigo, 0);
+    const QStringList paginas = QDir(raiz + "/usr/share/man/man1").entryList({"*.1.gz"}, QDir::Files);
+    EXPECT_EQ(paginas.size(), QDir(raiz + "/usr/bin").entryList(QDir::System | QDir::Files).size());
+    QProcessEnvironment ambiente = AmbienteLimpo();
+    ambiente.insert("LC_ALL", "C.UTF-8");
+    ambiente.insert("MANWIDTH", "80");
+    for (const QString& pagina : paginas) {
+        SCOPED_TRACE(pagina.toStdString());
+        const QString comando = pagina.section('.', 0, 0);
+        const TSaidaProcesso r =
+            Executa("man", {"--warnings", "-E", "UTF-8", "-l", raiz + "/usr/share/man/man1/" + pagina}, ambiente);
+        EXPECT_EQ(r.Codigo, 0);
+        EXPECT_EQ(r.Erros, "");
+        // Its name and one line on what it does, then its synopsis.
+        EXPECT_TRUE(QRegularExpression("\\n\\s+" + comando + " - \\S").match(r.Saida).hasMatch()) << r.Saida.toStdString();
+        EXPECT_TRUE(r.Saida.contains("SINOPSE")) << r.Saida.toStdString();
+    }
+}
+
+TEST_F(Pacote, CriarBancoDoPacoteNoServidorEDeNovoNadaMuda)
+{
+    if (!BancoTeste::ServidorDisponivel())
+        GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
+    const QString raiz = Pasta->filePath("criar_banco");
+    ASSERT_EQ(Executa("dpkg-deb", {"-x", Deb, raiz}).Codigo, 0);
+    const QString comando = raiz + "/usr/bin/tavor_criar_banco";
+    const QString caminho = QString("%1/bancos/%2-PACOTE.FDB")
+                                .arg(qEnvironmentVariable("TAVOR_TESTE_PASTA_SERVIDOR"))
+                                .arg(QCoreApplication::applicationPid());
+    QFile::remove(caminho);
+    const QString local = BancoTeste::Servidor() + ":" + caminho;
+    // The password in the environment, as the manual page says; none on the
+    // command line.
+    QProcessEnvironment ambiente = AmbienteLimpo();
+    ambiente.insert("FIREBIRD", TAVOR_RAIZ_FIREBIRD_TESTE);
+    ambiente.insert("ISC_USER", "SYSDBA");
+    ambiente.insert("ISC_PASSWORD", BancoTeste::SenhaServidor());
+    const auto metadados = [&] { return Executa("isql-fb", {"-x", "-ch", "UTF8", local}, ambiente).Saida; };
+    const auto senhas = [&] {
+        return BancoTeste::Isql(local, "SELECT 'senhas=' || COUNT(*) FROM ATEND_SENHA;", BancoTeste::SenhaServidor());
+    };
+
+    const TSaidaProcesso criacao = Executa(comando, {local, "--demo"}, ambiente);
+    ASSERT_EQ(criacao.Codigo, 0) << criacao.Saida.toStdString() << criacao.Erros.toStdString();
+    EXPECT_EQ(criacao.Saida, "Banco " + local + " criado.\n");
+    const QString antes = metadados();
+    for (const char* esperado : {"CREATE TABLE ATEND_SENHA", "TRG_ATEND_SENHA_CHAMADA", "CREATE TABLE ATEND_PAINEL"})
+        EXPECT_TRUE(antes.contains(esperado)) << esperado;
+    const QString senhasAntes = senhas();
+    EXPECT_TRUE(senhasAntes.contains(QRegularExpression("senhas=[1-9]"))) << senhasAntes.toStdString();
+
+    const TSaidaProcesso deNovo = Executa(comando, {local}, ambiente);
+    EXPECT_EQ(deNovo.Codigo, 0) << deNovo.Erros.toStdString();
+    EXPECT_EQ(deNovo.Saida, "Banco " + local + " em dia.\n");
+    EXPECT_EQ(deNovo.Erros, "");
+    EXPECT_EQ(metadados(), antes);
+    EXPECT_EQ(senhas(), senhasAntes);
+
+    // Its usage, in Portuguese; a wrong one ends with status 2.
+    const TSaidaProcesso ajuda = Executa(comando, {"--help"}, ambiente);
+    EXPECT_EQ(ajuda.Codigo, 0);
+    EXPECT_TRUE(ajuda.Saida.startsWith("Uso: tavor_criar_banco SERVIDOR[/PORTA]:CAMINHO [--demo]\n")) << ajuda.Saida.toStdString();
+    EXPECT_EQ(Executa(comando, {local, "--outra"}, ambiente).Codigo, 2);
 }
 
 TEST_F(Pacote, ProgramasRodamDaArvoreDesempacotada)
