@@ -16,6 +16,18 @@ QString gv_SenhaBanco;
 namespace {
 const QString UsuarioPadrao = "SYSDBA";
 const QString SenhaPadrao = "pondlight";
+
+// The connection file is there but this user may not read it, or may not
+// look into its folder (the package's data folder is the tavor group's):
+// not the same fault as a missing file, nor the same remedy.
+bool SemPermissaoDeLeitura(const QString& p_Arquivo)
+{
+    const QFileInfo arquivo(p_Arquivo);
+    const QFileInfo pasta(arquivo.absolutePath());
+    if (pasta.isDir() && !pasta.isExecutable())
+        return true;
+    return arquivo.exists() && !arquivo.isReadable();
+}
 }
 
 QString TFirebird::SecaoDbxConnections(const QString& p_Pasta)
@@ -33,6 +45,11 @@ void TFirebird::LocalizaBanco(const QString& p_Pasta)
     if (!pasta.endsWith('/'))
         pasta += '/';
     const QString cliente = pasta + "TAVOR_CLIENTE.INI";
+    if (SemPermissaoDeLeitura(cliente)) {
+        ExibeMensagem(0, "sem permissão para ler " + cliente + ": o usuário precisa estar no grupo tavor",
+                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
+        throw ESemArquivoConexao();
+    }
     if (QFileInfo::exists(cliente)) {
         const TIniFile ini(cliente);
         const QString servidor = ini.ReadString("CLIENTE", "SERVIDOR", QString());

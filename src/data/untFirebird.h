@@ -15,8 +15,9 @@ extern QString gv_BancoDados;
 extern QString gv_UsuarioBanco;
 extern QString gv_SenhaBanco;
 
-// Neither connection file exists: the user has been told; nothing can connect,
-// so the program must end (the display at once, a tool with a failure).
+// Neither connection file exists, or the user may not read it: the user has
+// been told; nothing can connect, so the program must end (the display at
+// once, a tool with a failure).
 class ESemArquivoConexao : public EAbort
 {
 };

@@ -118,6 +118,13 @@ TEST_F(Mesa, ErrosComMensagemClara)
     const auto ajuda = Roda({"atender", "--help"});
     EXPECT_EQ(ajuda.Codigo, 0);
     EXPECT_EQ(ajuda.Saida, QString("atender CHAVE TERMINAL\n  O cliente chegou: a senha está em atendimento.\n"));
+    // The list of commands has the screens' one too, however it is asked for.
+    for (const QStringList& pedido : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"voar"}}) {
+        const auto lista = Roda(pedido);
+        const QString comandos = (lista.Saida + lista.Erros).section("Comandos:\n", 1).section("\n\n", 0, 0);
+        for (const char* comando : {"  emitir SIGLA", "  ultima TERMINAL", "  paineis [--sem-sinal-apos SEGUNDOS | --esquecer NOME]"})
+            EXPECT_TRUE(comandos.contains(comando)) << pedido.join(' ').toStdString() << ": " << comandos.toStdString();
+    }
     // Unreachable database.
     BancoTeste::EscreveConexao(Pasta.path(), "", Pasta.filePath("SUMIU.FDB"));
     const auto r = Roda({"listar", "MESA01"});

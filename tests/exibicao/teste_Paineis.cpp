@@ -314,5 +314,6 @@ TEST_F(PaineisServidor, BancoSemATabelaAExibicaoSegueEAFerramentaDizComoCriar)
     TFerramenta mesa(BancoTeste::Servidor(), arquivo);
     const TSaida saida = mesa.Executa({});
     EXPECT_EQ(saida.Codigo, 1);
-    EXPECT_TRUE(saida.Erros.contains("db/paineis.sql")) << saida.Erros.toStdString();
+    EXPECT_TRUE(saida.Erros.contains("tavor_criar_banco SERVIDOR:BANCO")) << saida.Erros.toStdString();
+    EXPECT_FALSE(saida.Erros.contains("-password")) << saida.Erros.toStdString();
 }

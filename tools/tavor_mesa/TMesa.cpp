@@ -42,6 +42,8 @@ QString TMesa::Ajuda()
                     "     tavor_mesa COMANDO --help\n\nComandos:\n";
     for (const QString& ajuda : AjudaComandos)
         texto += "  " + ajuda.section('\n', 0, 0) + "\n";
+    // The screens' command (TPaineis) is one of the tool's as well.
+    texto += "  paineis [--sem-sinal-apos SEGUNDOS | --esquecer NOME]\n";
     return texto + "\nO banco de dados é o indicado no TAVOR_CLIENTE.INI ao lado do programa, ou na\n"
                    "pasta de dados que a instalação indica (TAVOR_INSTALACAO.INI ao lado dele).\n";
 }

@@ -21,8 +21,11 @@ const QString TextoAjuda =
     "  Apaga a tela NOME da lista (uma tela retirada). Uma tela que ainda funciona\n"
     "  volta à lista no seu próximo sinal.\n";
 
-const QString ComoCriar = "o banco não tem a tabela ATEND_PAINEL. Crie-a com db/paineis.sql (pode ser aplicado "
-                          "mais de uma vez):\n  isql-fb -user SYSDBA -password ... -i db/paineis.sql SERVIDOR:BANCO";
+// The password reaches isql-fb through its environment or a prompt, never a
+// command line that ps shows.
+const QString ComoCriar = "o banco não tem a tabela ATEND_PAINEL. Crie-a com tavor_criar_banco (pode ser executado "
+                          "mais de uma vez; a senha vem de ISC_PASSWORD ou é pedida):\n"
+                          "  tavor_criar_banco SERVIDOR:BANCO";
 
 const QString ConsultaPaineis =
     "SELECT NOME_PAINEL, HOST_PAINEL, VERSAO, ESTADO, ULTIMA_CHAMADA, "
