@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # Makes the office database, or brings one up to date. Installed with the
 # package as the command tavor_criar_banco; in the source tree it is
 # scripts/criar_banco.sh. Its words are for the technician: Portuguese.
