@@ -23,6 +23,7 @@ constexpr double FracaoEspaco = 0.02;
 constexpr double FracaoMinimaSenha = 0.5;
 // In portrait, the part of the room left for the two numbers that the ticket takes.
 constexpr double FracaoSenhaRetrato = 0.55;
+constexpr double FatorDataRetrato = 1.5;
 // The banner's outline, as a part of its letters' pixel size, in the dark of
 // the history's title: against the light band it stands at more than 3:1
 // in both colours of the blink.
@@ -150,9 +151,11 @@ void TLayoutPainel::Aplica(QSize p_Tamanho)
     FAplicado = true;
     FTamanho = p_Tamanho;
     FEspaco = int(std::lrint(p_Tamanho.width() * FracaoEspaco));
-    // Air around the headers, the date and the clock; the banner's letters outlined.
+    // Air around the headers, the date, the clock and the two numbers; the
+    // banner's letters outlined.
     for (TControleTexto* comFolga : std::initializer_list<TControleTexto*>{
-             FC.NomeRozerero, FC.TituloSenha, FC.Local, FC.TituloChamadas, FC.Data, FC.Horario})
+             FC.NomeRozerero, FC.TituloSenha, FC.Local, FC.TituloChamadas, FC.Data, FC.Horario, FC.NumeroSenha,
+             FC.NumeroMesa})
         comFolga->Folga = true;
     FC.Preferencial->Contorno = ContornoFaixa;
     FC.Preferencial->CorContorno = CorBGR(CorContornoFaixa);
@@ -273,18 +276,19 @@ void TLayoutPainel::AjustaRetrato(QSize p_Tamanho)
     const int cabecalho = Escala(58, razao);
     const int faixa = Escala(60, razao);
     const int local = std::max(Escala(58, razao), AlturaLocal());
-    const int data = std::max(Escala(31, razao), AlturaData());
-    const int horario = std::max(Escala(30, razao), AlturaHorario());
+    // Date and clock on strips half as tall again: the column is the screen's width.
+    const int data = std::max(Escala(31, razao * FatorDataRetrato), AlturaData());
+    const int horario = std::max(Escala(30, razao * FatorDataRetrato), AlturaHorario());
     const QRect meio = FC.Meio->contentsRect();
     const int molduras = Moldura(FC.BlocoSenha) + Moldura(FC.BlocoMesa);
     const int numeros = std::max(0, meio.height() - (cabecalho + faixa + local + data + horario + molduras));
-    // The ticket's ink is at most its box's height; between it and the desk
-    // number stand the banner, the gap and the location: together they
-    // outgrow the ticket's capitals.
-    const double a = FracaoSenhaRetrato;
+    // The ticket's ink is at most its box's height less its air; between it
+    // and the desk number stand the banner, the gap and the location:
+    // together they outgrow the ticket's capitals.
+    const double a = FracaoSenhaRetrato / (1 + 2 * FracaoFolga);
     const int vaoMinimo = int(std::ceil(2 * AlturaMaiusculaMinima(p_Tamanho)));
     const int vao = std::min(numeros / 2, std::max(vaoMinimo, int(std::ceil((a * numeros - faixa - local) / (1 + a)))));
-    const int senha = int(std::floor(a * (numeros - vao)));
+    const int senha = int(std::floor(FracaoSenhaRetrato * (numeros - vao)));
     const int mesa = numeros - vao - senha;
     FC.CabecalhoSenha->resize(meio.width(), cabecalho);
     FC.Preferencial->resize(meio.width(), faixa);
