@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The README's pictures of the display: the demo office, with an office's
-# long names (a 60-character office name, a 40-character location, a
+# long names (a 60-character office name, a 60-character location, a
 # 200-character footer), on a virtual X screen of each size (Xvfb, no window
 # manager, as on a kiosk), the simulated desk calling a ticket every two
 # seconds, and a picture of the whole screen after a few calls.
-# Usage: captura_tela.sh                  docs/painel_1920x1080.png, _1366x768, _3840x2160
+# Usage: captura_tela.sh                  docs/painel_1920x1080.png, _1366x768, _3840x2160, _1080x1920
 #        captura_tela.sh WxH FILE.png     one screen
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ if [ -z "${TAVOR_CAPTURA_NA_TELA:-}" ]; then
   # The office as a large one names itself and its rooms.
   printf '%s\n' \
     "UPDATE ROZERERO SET NOME = 'Cartório do 12º Tabelionato de Notas e Protestos de São José';" \
-    "UPDATE ATEND_TERMINAL SET LOCAL_ATEND = 'Sala de Atendimento Preferencial, Térreo' WHERE CODATEND_TERM = 1;" \
+    "UPDATE ATEND_TERMINAL SET LOCAL_ATEND = 'Sala de Atendimento Preferencial e de Escrituras, Térreo, B2' WHERE CODATEND_TERM = 1;" \
     "UPDATE ATEND_TERMINAL SET LOCAL_ATEND = 'Guichê de Escrituras' WHERE CODATEND_TERM = 3;" \
     "COMMIT;" \
     | FIREBIRD=${FIREBIRD:-$PWD/build/bin/firebird} isql-fb -q -ch UTF8 -user SYSDBA -bail build/demo/ROZERERO.FDB
@@ -26,7 +26,7 @@ if [ -z "${TAVOR_CAPTURA_NA_TELA:-}" ]; then
     "${rodape:0:200}" > build/bin/ROZERERO.ini
   if [ $# -eq 0 ]; then
     set -- 1920x1080 docs/painel_1920x1080.png 1366x768 docs/painel_1366x768.png \
-      3840x2160 docs/painel_3840x2160.png
+      3840x2160 docs/painel_3840x2160.png 1080x1920 docs/painel_1080x1920.png
   fi
   while [ $# -ge 2 ]; do
     # The rest runs again on a private X screen of that size (sob_xvfb.sh).

@@ -298,7 +298,7 @@ void TFrmPrincipal::CriaControles()
         rotulo->PreservaUltimaPalavra = true;
     LblLocal->MaximoLinhas = 2;
     FLayout = std::make_unique<TLayoutPainel>(TControlesPainel{
-        PnlNomeRozerero, ImgMenuCadastro, Panel8, Label1, Panel3, LblLocal, PnlNumeroSenha, PnlNumeroMesa,
+        PnlNomeRozerero, ImgMenuCadastro, Panel7, PnlSenha, PnlMesa, Panel8, Label1, Panel3, LblLocal, PnlNumeroSenha, PnlNumeroMesa,
         PnlPreferencial, PnlData, PnlHorario, PnlSenhaChamadas, Label3, {Panel5, Panel6, Panel4},
         {LblUltSenha1, LblUltSenha2, LblUltSenha3}, {lblpPreferencial1, lblpPreferencial2, lblpPreferencial3},
         {LblUltMesa1, LblUltMesa2, LblUltMesa3}, ALScrollingText1});
@@ -415,7 +415,7 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
         LblLocal->SetCaption(*p_Passo.Local);
     PnlPreferencial->SetCaption(p_Passo.Preferencial);
     if (p_Passo.MoveCursor)
-        desktop.MoveCursor(QPoint(width(), 5));
+        desktop.MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
     Soa(p_Passo);
     // A call being made, a chime: the move to a new program file waits for quiet.
     if (FVigiaPrograma && (p_Passo.TocaSom || p_Passo.NovaChamada))
@@ -579,6 +579,7 @@ bool TFrmPrincipal::AplicaLeituraPartida(const TLeituraPartida& p_Lida)
     }
     if (p_Lida.Erro)
         std::rethrow_exception(p_Lida.Erro);
+    FLayout->DefineTerminais(p_Lida.Terminais);
     if (!AtualizaSeHouverNovaVersao(p_Lida.Versao))
         return true;
     FSinal->DefineEstado(TEstadoPainel::Atualizando);
@@ -638,7 +639,7 @@ void TFrmPrincipal::FormActivate()
     if (gv_AtivaForm) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         repaint();
-        TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
+        TInterfaceGrafica::Instancia().MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
         if (gv_FinalizarSistema)
             QTimer::singleShot(0, this, &QWidget::close);
         gv_AtivaForm = false;
@@ -656,7 +657,7 @@ void TFrmPrincipal::FormActivate()
             VigiaPrograma();
         }
     }
-    TInterfaceGrafica::Instancia().MoveCursor(QPoint(width(), 5));
+    TInterfaceGrafica::Instancia().MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
     repaint();
     IniciaPoller();
 }

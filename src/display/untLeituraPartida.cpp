@@ -9,6 +9,26 @@
 #include "mapping/untInfoEmpresa.h"
 #include "platform/SysUtils.h"
 
+namespace {
+
+// Every terminal's location and desk; a failure is logged and leaves none.
+QList<TTerminalExibido> LeTerminais(TDMClient& p_Cliente)
+{
+    QList<TTerminalExibido> terminais;
+    try {
+        auto consulta = p_Cliente.GetClientDataSet(nullptr, "SELECT LOCAL_ATEND, NUMERO_MESA FROM ATEND_TERMINAL",
+                                                   QString(), QString(), false, false);
+        for (; consulta && !consulta->Eof(); consulta->Next())
+            terminais.append({consulta->FieldByName("LOCAL_ATEND").AsString().trimmed(),
+                              consulta->FieldByName("NUMERO_MESA").AsString().trimmed()});
+    } catch (const std::exception& e) {
+        GravaLog("Locais dos terminais não lidos: " + QString::fromUtf8(e.what()), "S");
+    }
+    return terminais;
+}
+
+} // namespace
+
 TLeituraPartida LeDadosDaPartida(TDMServer& p_Servidor, TDMClient& p_Cliente)
 {
     TLeituraPartida lida;
@@ -32,6 +52,7 @@ TLeituraPartida LeDadosDaPartida(TDMServer& p_Servidor, TDMClient& p_Cliente)
         if (!lida.DataServidor)
             throw Exception("A data do servidor não foi obtida.");
         lida.Versao = LeVersaoRegistrada(p_Cliente);
+        lida.Terminais = LeTerminais(p_Cliente);
     } catch (const std::exception&) {
         lida.Erro = std::current_exception();
     }

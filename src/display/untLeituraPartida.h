@@ -5,6 +5,7 @@
 #pragma once
 
 #include "untAtualizacao.h"
+#include "untLayoutPainel.h"
 
 #include <QDate>
 
@@ -23,6 +24,9 @@ struct TLeituraPartida
     std::exception_ptr Erro;
     std::optional<QDate> DataServidor;
     TVersaoRegistrada Versao;
+    // The office's terminals, which the screen is sized for (empty when
+    // they could not be read: the screen then learns them from the calls).
+    QList<TTerminalExibido> Terminais;
 };
 
 // Reads in order and stops at the first failure, which it keeps (never throws).

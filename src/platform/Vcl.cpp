@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -148,25 +149,40 @@ QRectF CaixaLinhas(const QFont& p_Fonte, const QStringList& p_Linhas)
     return caixa;
 }
 
-bool Cabe(const QFont& p_Fonte, int p_Pixels, const QStringList& p_Linhas, QSize p_Area)
+// The room the lines take at p_Pixels: their ink, with the outline and the
+// air of the rule around it.
+QSizeF Ocupa(const QFont& p_Fonte, int p_Pixels, const QStringList& p_Linhas, const TRegraAjuste& p_Regra)
 {
     const QRectF caixa = CaixaLinhas(FonteEmPixels(p_Fonte, p_Pixels), p_Linhas);
-    return caixa.width() <= p_Area.width() && caixa.height() <= p_Area.height();
+    const double contorno = LarguraContorno(p_Pixels, p_Regra);
+    QSizeF espaco(caixa.width() + 2 * contorno, caixa.height() + 2 * contorno);
+    if (p_Regra.Folga) {
+        const double folga = FolgaDoTexto(espaco.height());
+        espaco += QSizeF(2 * folga, 2 * folga);
+    }
+    return espaco;
+}
+
+bool Cabe(const QFont& p_Fonte, int p_Pixels, const QStringList& p_Linhas, QSize p_Area, const TRegraAjuste& p_Regra)
+{
+    const QSizeF espaco = Ocupa(p_Fonte, p_Pixels, p_Linhas, p_Regra);
+    return espaco.width() <= p_Area.width() && espaco.height() <= p_Area.height();
 }
 
 // The largest pixel size up to p_Maximo at which the lines fit (at least 1).
-int MaiorTamanhoQueCabe(const QFont& p_Fonte, const QStringList& p_Linhas, QSize p_Area, int p_Maximo)
+int MaiorTamanhoQueCabe(const QFont& p_Fonte, const QStringList& p_Linhas, QSize p_Area, int p_Maximo,
+                        const TRegraAjuste& p_Regra)
 {
-    if (Cabe(p_Fonte, p_Maximo, p_Linhas, p_Area))
+    if (Cabe(p_Fonte, p_Maximo, p_Linhas, p_Area, p_Regra))
         return p_Maximo;
     // The box grows about in proportion to the size; hinting makes it uneven.
-    const QRectF caixa = CaixaLinhas(FonteEmPixels(p_Fonte, p_Maximo), p_Linhas);
-    const double razao = std::min(p_Area.width() / std::max(1.0, caixa.width()),
-                                  p_Area.height() / std::max(1.0, caixa.height()));
+    const QSizeF espaco = Ocupa(p_Fonte, p_Maximo, p_Linhas, p_Regra);
+    const double razao = std::min(p_Area.width() / std::max(1.0, espaco.width()),
+                                  p_Area.height() / std::max(1.0, espaco.height()));
     int pixels = std::clamp(int(p_Maximo * razao), 1, p_Maximo);
-    while (pixels > 1 && !Cabe(p_Fonte, pixels, p_Linhas, p_Area))
+    while (pixels > 1 && !Cabe(p_Fonte, pixels, p_Linhas, p_Area, p_Regra))
         --pixels;
-    while (pixels < p_Maximo && Cabe(p_Fonte, pixels + 1, p_Linhas, p_Area))
+    while (pixels < p_Maximo && Cabe(p_Fonte, pixels + 1, p_Linhas, p_Area, p_Regra))
         ++pixels;
     return pixels;
 }
@@ -235,6 +251,26 @@ int PixelsMinimosDe(const QFont& p_Fonte, const TRegraAjuste& p_Regra)
 
 } // namespace
 
+double FolgaDoTexto(double p_AlturaTinta)
+{
+    return std::max(FolgaMinimaPixels, FracaoFolga * p_AlturaTinta);
+}
+
+double LarguraContorno(int p_Pixels, const TRegraAjuste& p_Regra)
+{
+    return p_Regra.Contorno > 0 ? std::max(ContornoMinimoPixels, p_Regra.Contorno * p_Pixels) : 0.0;
+}
+
+QSizeF EspacoNecessario(const QFont& p_Fonte, const QString& p_Texto, int p_Pixels, const TRegraAjuste& p_Regra)
+{
+    QSizeF espaco = Ocupa(p_Fonte, p_Pixels, {p_Texto}, p_Regra);
+    if (p_Regra.MaximoLinhas >= 2)
+        if (const QStringList linhas = EmDuasLinhas(FonteEmPixels(p_Fonte, p_Pixels), p_Texto); !linhas.isEmpty())
+            if (const QSizeF duas = Ocupa(p_Fonte, p_Pixels, linhas, p_Regra); duas.width() < espaco.width())
+                espaco = duas;
+    return espaco;
+}
+
 TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p_Area, const TRegraAjuste& p_Regra)
 {
     const int base = PixelsDaFonte(p_Fonte);
@@ -247,11 +283,12 @@ TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p
     if (p_Regra.TetoPixels > 0)
         maximo = std::min(maximo, p_Regra.TetoPixels);
     const QSize area(std::max(0, p_Area.width()), std::max(0, p_Area.height()));
-    ajustado.PixelsFonte = MaiorTamanhoQueCabe(p_Fonte, {p_Texto}, area, maximo);
+    ajustado.PixelsFonte = MaiorTamanhoQueCabe(p_Fonte, {p_Texto}, area, maximo, p_Regra);
     // Two lines when they hold a larger text than one.
     if (p_Regra.MaximoLinhas >= 2 && ajustado.PixelsFonte < maximo) {
         if (const QStringList linhas = EmDuasLinhas(FonteEmPixels(p_Fonte, maximo), p_Texto); !linhas.isEmpty()) {
-            if (const int pixels = MaiorTamanhoQueCabe(p_Fonte, linhas, area, maximo); pixels > ajustado.PixelsFonte)
+            if (const int pixels = MaiorTamanhoQueCabe(p_Fonte, linhas, area, maximo, p_Regra);
+                pixels > ajustado.PixelsFonte)
                 ajustado = {pixels, linhas.join('\n')};
         }
     }
@@ -264,8 +301,13 @@ TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p
     ajustado.PixelsFonte = minimo;
     for (;;) {
         const QFont fonte = FonteEmPixels(p_Fonte, ajustado.PixelsFonte);
-        ajustado.Texto = Corta(fonte, p_Texto, area.width(), p_Regra.PreservaUltimaPalavra);
-        if (ajustado.PixelsFonte == 1 || CaixaTexto(QFontMetricsF(fonte), ajustado.Texto).height() <= area.height())
+        // The outline and the air around the whole text take their part of the width.
+        const QSizeF inteiro = Ocupa(p_Fonte, ajustado.PixelsFonte, {p_Texto}, p_Regra);
+        const QRectF tinta = CaixaTexto(QFontMetricsF(fonte), p_Texto);
+        const int largura = int(std::floor(area.width() - (inteiro.width() - tinta.width())));
+        ajustado.Texto = Corta(fonte, p_Texto, largura, p_Regra.PreservaUltimaPalavra);
+        if (ajustado.PixelsFonte == 1
+            || Ocupa(p_Fonte, ajustado.PixelsFonte, {ajustado.Texto}, p_Regra).height() <= area.height())
             return ajustado;
         --ajustado.PixelsFonte;
     }
@@ -311,7 +353,7 @@ void TControleTexto::DefineLinhaBase(std::optional<int> p_Y)
 
 TRegraAjuste TControleTexto::Regra() const
 {
-    return {Ajuste, FTetoFonte, FAlvoPixels, FPisoPixels, MaximoLinhas, PreservaUltimaPalavra};
+    return {Ajuste, FTetoFonte, FAlvoPixels, FPisoPixels, MaximoLinhas, PreservaUltimaPalavra, Folga, Contorno};
 }
 
 QRect TControleTexto::AreaTexto() const
@@ -333,9 +375,15 @@ QList<TLinhaDesenhada> TControleTexto::LinhasDesenhadas() const
     const QFontMetricsF medidas(fonte);
     const QStringList linhas = exibido.Texto.split('\n');
     const QRectF caixa = CaixaLinhas(fonte, linhas);
-    const QRect area = AreaTexto();
+    // The outline and the air stand between the ink and the box's sides.
+    const TRegraAjuste regra = Regra();
+    const double contorno = LarguraContorno(exibido.PixelsFonte, regra);
+    const double lado = contorno + (regra.Folga ? FolgaDoTexto(caixa.height() + 2 * contorno) : 0.0);
+    const QRectF areaInteira = AreaTexto();
+    const QRectF area = areaInteira.adjusted(lado, 0, -lado, 0);
     // The ink is centred in height, or sits on the baseline given.
-    const qreal base = FLinhaBase ? qreal(*FLinhaBase) : area.top() + (area.height() - caixa.height()) / 2 - caixa.top();
+    const qreal base = FLinhaBase ? qreal(*FLinhaBase)
+                                  : areaInteira.top() + (areaInteira.height() - caixa.height()) / 2 - caixa.top();
     QList<TLinhaDesenhada> desenhadas;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const QRectF linha = CaixaTexto(medidas, linhas[i]);
@@ -343,9 +391,9 @@ QList<TLinhaDesenhada> TControleTexto::LinhasDesenhadas() const
         if (alignment() & Qt::AlignHCenter)
             x = area.left() + (area.width() - linha.width()) / 2 - linha.left();
         else if (alignment() & Qt::AlignRight)
-            x = area.right() + 1 - linha.right();
+            x = area.right() - linha.right();
         else if (FInicioPreferido >= 0)
-            x = std::max(x, std::min<qreal>(FInicioPreferido, area.right() + 1 - linha.right()));
+            x = std::max(x, std::min<qreal>(FInicioPreferido, area.right() - linha.right()));
         desenhadas.append({linhas[i], fonte, QPointF(x, base + i * medidas.lineSpacing())});
     }
     return desenhadas;
@@ -353,16 +401,28 @@ QList<TLinhaDesenhada> TControleTexto::LinhasDesenhadas() const
 
 void TControleTexto::paintEvent(QPaintEvent* p_Evento)
 {
-    if (Ajuste == TAjusteTexto::Nenhum && MargemHorizontal == 0 && !FLinhaBase) {
+    if (Ajuste == TAjusteTexto::Nenhum && MargemHorizontal == 0 && !FLinhaBase && !Folga && Contorno <= 0) {
         QLabel::paintEvent(p_Evento);
         return;
     }
     QFrame::paintEvent(p_Evento); // background and bevel
     QPainter pintor(this);
     pintor.setPen(palette().color(QPalette::WindowText));
-    for (const TLinhaDesenhada& linha : LinhasDesenhadas()) {
-        pintor.setFont(linha.Fonte);
-        pintor.drawText(linha.Origem, linha.Texto);
+    const QList<TLinhaDesenhada> linhas = LinhasDesenhadas();
+    const double contorno = linhas.isEmpty() ? 0.0 : LarguraContorno(linhas.front().Fonte.pixelSize(), Regra());
+    for (const TLinhaDesenhada& linha : linhas) {
+        if (contorno <= 0) {
+            pintor.setFont(linha.Fonte);
+            pintor.drawText(linha.Origem, linha.Texto);
+            continue;
+        }
+        // The outline first (half of its stroke falls inside the letters),
+        // then the letters over it.
+        QPainterPath letras;
+        letras.addText(linha.Origem, linha.Fonte, linha.Texto);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.strokePath(letras, QPen(CorContorno, 2 * contorno, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        pintor.fillPath(letras, palette().color(QPalette::WindowText));
     }
 }
 

@@ -60,7 +60,23 @@ struct TRegraAjuste
     int MaximoLinhas = 1; // 2: the text may break once, at a blank
     // A cut never takes the text after the last blank (the desk number after a location).
     bool PreservaUltimaPalavra = false;
+    // Air kept around the ink inside the box: FracaoFolga of the ink's
+    // height, no less than FolgaMinimaPixels (texts that must not crowd their
+    // panel's edges nor one another).
+    bool Folga = false;
+    // An outline around the letters, this part of the font's pixel size wide
+    // (no less than ContornoMinimoPixels); 0: none.
+    double Contorno = 0;
 };
+
+constexpr double FracaoFolga = 0.10;
+constexpr double FolgaMinimaPixels = 4;
+constexpr double ContornoMinimoPixels = 2;
+
+// The air a text of ink p_AlturaTinta tall keeps around it.
+double FolgaDoTexto(double p_AlturaTinta);
+// The outline's width for a font of p_Pixels under p_Regra (0: none).
+double LarguraContorno(int p_Pixels, const TRegraAjuste& p_Regra);
 
 // A text as it is drawn in a given box.
 struct TTextoAjustado
@@ -79,6 +95,9 @@ QRectF CaixaTexto(const QFontMetricsF& p_Medidas, const QString& p_Texto);
 // the largest size, up to the font's (or the wanted size), at which its ink
 // fits the box in width and height.
 TTextoAjustado AjustaTexto(const QFont& p_Fonte, const QString& p_Texto, QSize p_Area, const TRegraAjuste& p_Regra);
+// The room p_Texto takes at p_Pixels under p_Regra (ink, outline and air):
+// on one line, or broken once at its best blank when the rule allows two lines.
+QSizeF EspacoNecessario(const QFont& p_Fonte, const QString& p_Texto, int p_Pixels, const TRegraAjuste& p_Regra);
 
 // One line of a control's text where it is drawn.
 struct TLinhaDesenhada
@@ -96,11 +115,20 @@ public:
     explicit TControleTexto(QWidget* p_Pai) : QLabel(p_Pai) {}
 
     QString Caption() const { return text(); }
-    void SetCaption(const QString& p_Texto) { setText(p_Texto); }
+    void SetCaption(const QString& p_Texto)
+    {
+        const bool mudou = p_Texto != text();
+        setText(p_Texto);
+        if (mudou)
+            emit CaptionAlterado();
+    }
 
     TAjusteTexto Ajuste = TAjusteTexto::Nenhum;
     bool PreservaUltimaPalavra = false;
     int MaximoLinhas = 1;
+    bool Folga = false;  // see TRegraAjuste
+    double Contorno = 0; // see TRegraAjuste; drawn in CorContorno
+    QColor CorContorno = Qt::black;
     // Kept free of text on both sides (a picture at one side; the text stays centred).
     int MargemHorizontal = 0;
 
@@ -121,13 +149,17 @@ public:
     QRect AreaTexto() const;
     TTextoAjustado TextoExibido() const;
     QList<TLinhaDesenhada> LinhasDesenhadas() const;
+    // The rule the text is fitted by.
+    TRegraAjuste Regra() const;
+
+signals:
+    // SetCaption gave the control another text.
+    void CaptionAlterado();
 
 protected:
     void paintEvent(QPaintEvent* p_Evento) override;
 
 private:
-    TRegraAjuste Regra() const;
-
     int FTetoFonte = 0;
     int FAlvoPixels = 0;
     int FPisoPixels = 0;
