@@ -97,6 +97,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     TCicloPainel::TAcoes acoes;
     acoes.LePartida = [this] { IniciaLeituraPartida(); };
     acoes.ComecaExibicao = [this] { PrimeiraAtivacao(); };
+    acoes.ParaRelogio = [this] { Timer1->stop(); };
     acoes.RetomaRelogio = [this] { Timer1->start(); };
     FCiclo = new TCicloPainel(*FExibicao, std::move(acoes), this);
     connect(FCiclo, &TCicloPainel::EstadoMudou, this, &TFrmPrincipal::MostraEstado);
@@ -210,9 +211,10 @@ void TFrmPrincipal::CriaControles()
     ALScrollingText1->SetSpeed(5);
     ALScrollingText1->SetLayout(TTextLayout::tlBottom);
     ALScrollingText1->SetTextDirection(TTextDirection::tdRightToLeft);
-    // Only the office's own message ever scrolls here (set once it is read).
+    // Only the office's own message ever scrolls here (set once it is read);
+    // without one the footer is not shown at all, its panel's colour in its place.
     ALScrollingText1->SetText(QString());
-    ALScrollingText1->SetEnabled(false);
+    ALScrollingText1->SetVisible(false);
 
     // Top: the office name with the menu icon.
     PnlNomeRozerero = Painel(this, "PnlNomeRozerero", {0, 0, 784, 39}, -1, TAlign::alTop);
@@ -563,6 +565,7 @@ void TFrmPrincipal::AplicaParametros()
     AvisaSeNaoHaSaidaDeSom();
     AplicaConfigFala(LeConfigFala());
     ALScrollingText1->SetText(FrmConfigMonitor->MensagemRodape());
+    ALScrollingText1->SetVisible(!ALScrollingText1->Text().isEmpty());
     ALScrollingText1->SetSpeed(FrmConfigMonitor->VelocidadeMSGRodape());
     ALScrollingText1->SetPixelJump(FrmConfigMonitor->IncVelocidadeMSGRodape());
 }

@@ -302,6 +302,8 @@ void TCicloPainel::EncerraODia(TFimDoDia p_Como)
     const QDateTime agora = TSistema::Instancia().Agora();
     FFimDoDia = TTentativaFimDoDia{p_Como, agora.addSecs(IntervaloFimIniciado.count()), false};
     MudaEstado(TEstadoCiclo::EncerrandoDia);
+    if (FAcoes.ParaRelogio)
+        FAcoes.ParaRelogio();
     // The engine stops its poller and closes the query itself, never in the
     // middle of one of its steps.
     FExibicao.Para();

@@ -57,7 +57,9 @@ public:
         std::function<void()> LePartida;
         // The first screen of calls: the query set up and the poller started.
         std::function<void()> ComecaExibicao;
-        // After a day's end that failed, the clock runs again.
+        // The clock stops while a day's end is tried, and runs again after
+        // one that failed.
+        std::function<void()> ParaRelogio;
         std::function<void()> RetomaRelogio;
         // Writes and starts the restart script; gives back the program to end.
         // Throws when it cannot.

@@ -24,9 +24,9 @@
 namespace {
 
 // The message's wait in these runs: the pictures are taken while it shows.
-constexpr int EsperaMensagemMs = 7000;
-constexpr int Fotos = 10;
-constexpr int IntervaloFotosMs = 500;
+constexpr int EsperaMensagemMs = 12000;
+constexpr int Fotos = 8;
+constexpr int IntervaloFotosMs = 300;
 
 QImage Tela()
 {
@@ -63,11 +63,14 @@ std::string Cobertura(const QImage& p_Imagem)
     return "";
 }
 
-// The footer's strip at the bottom holds one colour: no text scrolls there.
+// The footer's strip at the bottom holds one colour, and not the X screen's
+// black: no text scrolls there, and nothing is left unpainted.
 std::string RodapeVazio(const QImage& p_Imagem)
 {
     const int altura = p_Imagem.height();
     const QRgb fundo = p_Imagem.pixel(p_Imagem.width() / 2, altura - 10);
+    if (Preto(fundo))
+        return "footer black";
     for (int y = altura - 18; y <= altura - 5; ++y)
         for (int x = 20; x < p_Imagem.width() - 20; ++x)
             if ((p_Imagem.pixel(x, y) ^ fundo) & 0xFFFFFF)

@@ -37,6 +37,7 @@ struct TBancada
         TCicloPainel::TAcoes acoes;
         acoes.LePartida = [this] { Acoes << "LePartida"; };
         acoes.ComecaExibicao = [this] { Acoes << "ComecaExibicao"; };
+        acoes.ParaRelogio = [this] { Acoes << "ParaRelogio"; };
         acoes.RetomaRelogio = [this] { Acoes << "RetomaRelogio"; };
         acoes.IniciaReinicio = [this] {
             Acoes << "IniciaReinicio";
@@ -163,7 +164,7 @@ const TCaso Casos[] = {
          b.Tique(); // under way: nothing more
      },
      {E::Iniciando, E::Exibindo, E::EncerrandoDia},
-     {"LePartida", "ComecaExibicao", "IniciaReinicio", "Finaliza " + Programa}, "", S::Encerrando,
+     {"LePartida", "ComecaExibicao", "ParaRelogio", "IniciaReinicio", "Finaliza " + Programa}, "", S::Encerrando,
      S::Reconectando, 1, {}, {}},
 
     {"a day's end that fails is told and tried again a minute later",
@@ -181,7 +182,8 @@ const TCaso Casos[] = {
          b.Ciclo->Verifica();
      },
      {E::Iniciando, E::Exibindo, E::EncerrandoDia, E::Exibindo, E::EncerrandoDia},
-     {"LePartida", "ComecaExibicao", "IniciaReinicio", "RetomaRelogio", "IniciaReinicio", "Finaliza " + Programa},
+     {"LePartida", "ComecaExibicao", "ParaRelogio", "IniciaReinicio", "RetomaRelogio", "ParaRelogio",
+      "IniciaReinicio", "Finaliza " + Programa},
      "", S::Encerrando, S::Reconectando, 1,
      {"Falha no reinício do fim do dia: script de reinício não gravado"},
      {"Falha no reinício do fim do dia: script de reinício não gravado"}},
@@ -198,7 +200,7 @@ const TCaso Casos[] = {
          b.Ciclo->Verifica();
      },
      {E::Iniciando, E::Exibindo, E::EncerrandoDia, E::Exibindo},
-     {"LePartida", "ComecaExibicao", "IniciaDesligamento", "RetomaRelogio"}, "", S::Exibindo, S::Reconectando, 1,
+     {"LePartida", "ComecaExibicao", "ParaRelogio", "IniciaDesligamento", "RetomaRelogio"}, "", S::Exibindo, S::Reconectando, 1,
      {"Falha no desligamento do fim do dia: o programa continuou em execução"},
      {"Falha no desligamento do fim do dia: o programa continuou em execução"}},
 
@@ -211,7 +213,7 @@ const TCaso Casos[] = {
          b.Tique();
      },
      {E::Iniciando, E::Exibindo, E::EncerrandoDia, E::Exibindo},
-     {"LePartida", "ComecaExibicao", "IniciaDesligamento", "RetomaRelogio"}, "", S::Exibindo, S::Reconectando, 1,
+     {"LePartida", "ComecaExibicao", "ParaRelogio", "IniciaDesligamento", "RetomaRelogio"}, "", S::Exibindo, S::Reconectando, 1,
      {"O comando de desligamento não foi iniciado: sleep 10; systemctl poweroff"},
      {"Falha no desligamento do fim do dia: O comando de desligamento não foi iniciado"}},
 
