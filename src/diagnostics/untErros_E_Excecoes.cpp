@@ -30,21 +30,27 @@ std::atomic<bool> EmTratamento{false};
 
 std::mutex TravaAviso;
 std::function<void()> AvisoDeReinicio;
+std::function<void()> AvisoDeFalha;
 
-void AvisaReinicio()
+void Avisa(const std::function<void()>& p_Aviso)
 {
     std::function<void()> aviso;
     {
         std::lock_guard trava(TravaAviso);
-        aviso = AvisoDeReinicio;
+        aviso = p_Aviso;
     }
     if (!aviso)
         return;
     try {
         aviso();
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Aviso de reinício não dado:" << e.what();
+        qWarning().noquote() << "Aviso não dado:" << e.what();
     }
+}
+
+void AvisaReinicio()
+{
+    Avisa(AvisoDeReinicio);
 }
 
 QString Mensagem(const std::exception& p_E)
@@ -102,6 +108,7 @@ void TErros_E_Excecoes::ManipulaExcecoes(QObject*, const std::exception& p_E)
 void TErros_E_Excecoes::Trata(TCasoExcecao p_Caso, const QString& p_Mensagem)
 {
     const auto libera = qScopeGuard([] { EmTratamento = false; });
+    Avisa(AvisoDeFalha);
     QString texto;
     QString linhaLog = "Connection refused: " + p_Mensagem;
     if (p_Caso == TCasoExcecao::ConexaoPerdida)
@@ -188,4 +195,10 @@ void TErros_E_Excecoes::DefineAvisoDeReinicio(std::function<void()> p_Aviso)
 {
     std::lock_guard trava(TravaAviso);
     AvisoDeReinicio = std::move(p_Aviso);
+}
+
+void TErros_E_Excecoes::DefineAvisoDeFalha(std::function<void()> p_Aviso)
+{
+    std::lock_guard trava(TravaAviso);
+    AvisoDeFalha = std::move(p_Aviso);
 }

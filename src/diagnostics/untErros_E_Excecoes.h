@@ -49,6 +49,10 @@ public:
     // (the screen's last beat); empty: nothing. Its failures are ignored: it
     // never keeps the restart from happening.
     static void DefineAvisoDeReinicio(std::function<void()> p_Aviso);
+    // What the program does, on the window thread, as a recognised failure
+    // starts being handled (before its message): the screen says it has no
+    // connection. Empty: nothing.
+    static void DefineAvisoDeFalha(std::function<void()> p_Aviso);
 
     // A recognised failure is being handled (its restart is coming).
     static bool TratamentoEmCurso();

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
@@ -41,27 +42,12 @@
 namespace {
 
 const QString TituloJanela = "TAVOR CARTÓRIO MONITOR DE SENHAS - Versão:   ";
-const QTime InicioReinicio(23, 59, 56);
-const QTime FimReinicio(23, 59, 59);
 // The date shown when the server gave none: day 0 of the office's date count.
 const QDate DataZero(1899, 12, 30);
-// Powers the workstation off ten seconds after it is started.
-const QString ComandoDesligar = "sleep 10; systemctl poweroff";
-// A day's end that failed is tried again after this; one that was started
-// but left the program running counts as failed after IntervaloFimIniciadoS.
-constexpr int IntervaloFimDoDiaS = 60;
-constexpr int IntervaloFimIniciadoS = 30;
 // How long a restart waits for the screen's row to say it is coming back:
 // a beat takes milliseconds; a server that does not answer is not waited for.
 constexpr std::chrono::milliseconds EsperaSinalReinicio{1000};
 constexpr double FatorFonte = 0.85;
-
-QString Mensagem(const std::exception& p_E)
-{
-    if (const auto* erro = dynamic_cast<const Exception*>(&p_E))
-        return erro->Message();
-    return QString::fromLocal8Bit(p_E.what());
-}
 
 // The menu icon: three bars on a transparent 32 × 34 picture.
 QPixmap IconeMenu()
@@ -99,13 +85,6 @@ TLabel* Rotulo(QWidget* p_Pai, const QString& p_Nome, QRect p_Caixa, const QStri
     return rotulo;
 }
 
-// A start-up failure whose message is already on screen.
-class EPartidaJaAvisada : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 } // namespace
 
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
@@ -115,11 +94,24 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     FExibicao = new TExibicaoSenhas(this);
     connect(FExibicao, &TExibicaoSenhas::Passo, this, &TFrmPrincipal::MostraPasso);
     connect(FExibicao, &TExibicaoSenhas::Falhou, this, &TFrmPrincipal::PollerFalhou);
+    TCicloPainel::TAcoes acoes;
+    acoes.LePartida = [this] { IniciaLeituraPartida(); };
+    acoes.ComecaExibicao = [this] { PrimeiraAtivacao(); };
+    acoes.ParaRelogio = [this] { Timer1->stop(); };
+    acoes.RetomaRelogio = [this] { Timer1->start(); };
+    FCiclo = new TCicloPainel(*FExibicao, std::move(acoes), this);
+    connect(FCiclo, &TCicloPainel::EstadoMudou, this, &TFrmPrincipal::MostraEstado);
+    connect(FCiclo, &TCicloPainel::EstadoSinalMudou, this, [this](TEstadoPainel p_Estado) {
+        if (FSinal)
+            FSinal->DefineEstado(p_Estado);
+    });
     // While the program is away for its restart, its row says it is coming back.
     TErros_E_Excecoes::DefineAvisoDeReinicio([this] {
         if (FSinal)
-            FSinal->DefineEstadoEAguarda(FEstadoNoReinicio, EsperaSinalReinicio);
+            FSinal->DefineEstadoEAguarda(FCiclo->EstadoNoReinicio(), EsperaSinalReinicio);
     });
+    // A lost connection being handled: the screen says so during its message.
+    TErros_E_Excecoes::DefineAvisoDeFalha([this] { FCiclo->ConexaoPerdida(); });
     setObjectName("FrmPrincipal");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -156,6 +148,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai)
     gv_Redimensionar = false;
     resize(800, 600);
     RealinhaTudo();
+    MostraEstado();
     FrmConfigMonitor = new TFrmConfigMonitor(DMClient, nullptr);
     FrmConfigMonitor->DefineTratadorExcecoes(
         [this](const std::exception& p_E) { gvo_Excecoes.ManipulaExcecoes(FrmConfigMonitor, p_E); });
@@ -168,10 +161,10 @@ TFrmPrincipal::~TFrmPrincipal()
     // First: nothing of the window may be asked about a restart from now on.
     delete std::exchange(FVigiaPrograma, nullptr);
     TErros_E_Excecoes::DefineAvisoDeReinicio({});
-    // The engine (a child) goes with the window and waits for nothing.
-    ParaPoller();
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Encerrando);
+    TErros_E_Excecoes::DefineAvisoDeFalha({});
+    // The engine (a child) goes with the window and waits for nothing; the
+    // heartbeat is told the display ends.
+    FCiclo->Para();
     FSinal.reset(); // its last state is written, briefly waited for
     if (FLendoPartida) {
         // The start's reading still uses them: it is cut short and they are
@@ -193,28 +186,6 @@ void TFrmPrincipal::LimpaTextosDeDesenho()
     for (TPanel* painel : {PnlNomeRozerero, PnlNumeroSenha, PnlNumeroMesa, PnlPreferencial, PnlData, PnlHorario})
         painel->SetCaption(QString());
     LimpaTodosLabelSenha();
-}
-
-void TFrmPrincipal::FalhaNaPartida(const QString& p_Motivo, bool p_Avisa)
-{
-    try {
-        GravaLog("Falha ao iniciar a exibição das senhas: " + p_Motivo, "S");
-    } catch (const std::exception&) {
-        // The message and the restart still come.
-    }
-    if (p_Avisa)
-        ExibeMensagem(0, "Não foi possível iniciar a exibição das senhas:\r\n" + p_Motivo
-                             + "\r\n\r\nO sistema será reiniciado.",
-                      TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
-    if (SinaisEncerramento::Recebido())
-        return;
-    try {
-        TErros_E_Excecoes::ForcaReiniciarSistema();
-    } catch (const Exception& e) {
-        // No new copy can be started: end with a failure, for the session to start one.
-        qWarning().noquote() << "Reinício não realizado:" << e.Message();
-        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida);
-    }
 }
 
 void TFrmPrincipal::CriaControles()
@@ -240,8 +211,10 @@ void TFrmPrincipal::CriaControles()
     ALScrollingText1->SetSpeed(5);
     ALScrollingText1->SetLayout(TTextLayout::tlBottom);
     ALScrollingText1->SetTextDirection(TTextDirection::tdRightToLeft);
-    ALScrollingText1->SetText("PEDIMOS SUA COMPREENSÃO! Entre os horários de 10h30min e 14h, nosso contingente de "
-                              "colaboradores é reduzido em razão do intervalo de almoço. Obrigado.");
+    // Only the office's own message ever scrolls here (set once it is read);
+    // without one the footer is not shown at all, its panel's colour in its place.
+    ALScrollingText1->SetText(QString());
+    ALScrollingText1->SetVisible(false);
 
     // Top: the office name with the menu icon.
     PnlNomeRozerero = Painel(this, "PnlNomeRozerero", {0, 0, 784, 39}, -1, TAlign::alTop);
@@ -267,6 +240,18 @@ void TFrmPrincipal::CriaControles()
     PnlPreferencial = Painel(PnlSenha, "PnlPreferencial", {1, 226, 514, 60}, 15644305, TAlign::alBottom, false);
     DefineFonte(PnlPreferencial, "Verdana", 59, true, Qt::yellow);
     PnlPreferencial->SetCaption("PREFERENCIAL");
+    LblEstado = new QLabel(PnlSenha);
+    LblEstado->setObjectName("LblEstado");
+    LblEstado->setAlignment(Qt::AlignCenter);
+    LblEstado->setWordWrap(true);
+    LblEstado->setAutoFillBackground(true);
+    {
+        QPalette paleta = LblEstado->palette();
+        paleta.setColor(QPalette::Window, CorBGR(11819545));
+        paleta.setColor(QPalette::WindowText, Qt::white);
+        LblEstado->setPalette(paleta);
+    }
+    LblEstado->hide();
     PnlMesa = Painel(Panel7, "PnlMesa", {517, 1, 266, 287}, 12058587, TAlign::alClient);
     Panel3 = Painel(PnlMesa, "Panel3", {1, 1, 264, 58}, 9455636, TAlign::alTop, false);
     LblLocal = Rotulo(Panel3, "LblLocal", {0, 0, 163, 61}, "Verdana", 51, true, " Mesa", 9455636);
@@ -388,14 +373,13 @@ bool TFrmPrincipal::ConsultaAberta() const
 
 void TFrmPrincipal::IniciaPoller()
 {
-    // Not before the first activation has set the query up, never after the
-    // program began to end, and not while the display is stopped on purpose.
-    if (gv_FinalizarSistema || FSQLConsulta.isEmpty())
+    // Only while the display shows calls (not before the first activation
+    // has set the query up, nor once the program began to end), and not
+    // while it is stopped on purpose.
+    if (FCiclo->Estado() != TEstadoCiclo::Exibindo || FSQLConsulta.isEmpty())
         return;
     FExibicao->DefineConfiguracao(PausaPorSenha(), FConfiguracao.RepetirSom);
     FExibicao->Inicia();
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Exibindo);
 }
 
 void TFrmPrincipal::ParaPoller()
@@ -413,15 +397,17 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     TInterfaceGrafica& desktop = TInterfaceGrafica::Instancia();
     if (p_Passo.Local)
         LblLocal->SetCaption(*p_Passo.Local);
-    PnlPreferencial->SetCaption(p_Passo.Preferencial);
+    PnlPreferencial->SetCaption(FCiclo->LinhaDeEstado().isEmpty() ? p_Passo.Preferencial : QString());
     if (p_Passo.MoveCursor)
         desktop.MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
     Soa(p_Passo);
     // A call being made, a chime: the move to a new program file waits for quiet.
     if (FVigiaPrograma && (p_Passo.TocaSom || p_Passo.NovaChamada))
         FVigiaPrograma->ChamadaExibida(p_Passo.NovaChamada.has_value(), p_Passo.TocaSom ? FSomMs : 0);
-    PnlNumeroSenha->SetCaption(p_Passo.Senha);
-    PnlNumeroMesa->SetCaption(p_Passo.NumeroMesa);
+    // While the cycle's line holds the ticket's place, no ticket stands beside it.
+    const bool semLinha = FCiclo->LinhaDeEstado().isEmpty();
+    PnlNumeroSenha->SetCaption(semLinha ? p_Passo.Senha : QString());
+    PnlNumeroMesa->SetCaption(semLinha ? p_Passo.NumeroMesa : QString());
     MarcaPasso(p_Passo.Senha);
     // Each ticket shown that differs from the one before it, once, in the log
     // (the blank step between cycles does not count), for whoever checks the
@@ -434,8 +420,7 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
     }
     // A step on screen: showing calls again after a failed poller or a day
     // end that did not happen (the same state again writes nothing).
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Exibindo);
+    FCiclo->PassoExibido();
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
                                   {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
                                   {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};
@@ -458,11 +443,27 @@ void TFrmPrincipal::Soa(const TPassoExibicao& p_Passo)
 
 void TFrmPrincipal::PollerFalhou(const QString& p_Mensagem)
 {
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Reconectando);
+    FCiclo->PollerFalhou();
     GravaLog("Exibição das senhas interrompida: " + p_Mensagem, "S");
     ExibeMensagem(0, p_Mensagem, TIconeMensagem::Aviso | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
                   QStringList(), TBotaoPadrao::Primeiro, true);
+}
+
+void TFrmPrincipal::setVisible(bool p_Visivel)
+{
+    if (p_Visivel && !FMostrada && !isVisible()) {
+        // The design's boxes are the base of every rescale, whatever size
+        // the first frame has.
+        if (!gv_Redimensionar)
+            FormResize();
+        // Full screen before the window system shows anything. On X, where
+        // no window manager may act on that, the window asks for the whole
+        // screen itself while it is still a plain, unmapped window.
+        if (const QScreen* tela = screen(); tela && QGuiApplication::platformName() == "xcb")
+            setGeometry(tela->geometry());
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
+    QWidget::setVisible(p_Visivel);
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento)
@@ -473,25 +474,17 @@ void TFrmPrincipal::showEvent(QShowEvent* p_Evento)
     if (p_Evento->spontaneous())
         return;
     FormShow();
-    // Without a window manager no activation may ever come: do its work once
-    // the event loop runs; a real activation later finds it done.
-    QTimer::singleShot(0, this, [this] {
-        if (gv_AtivaForm)
-            FormActivate();
-    });
 }
 
 void TFrmPrincipal::FormShow()
 {
-    if (!gv_IniciandoSistema) {
-        gv_FinalizarSistema = true;
+    if (std::exchange(FMostrada, true)) {
+        FCiclo->Para();
         QCoreApplication::quit();
         return;
     }
-    gv_IniciandoSistema = false;
-    if (gv_FinalizarSistema || !DMClient)
-        return;
-    IniciaLeituraPartida();
+    MostraRelogio(TSistema::Instancia().Agora());
+    FCiclo->Inicia();
 }
 
 void TFrmPrincipal::IniciaLeituraPartida()
@@ -506,53 +499,31 @@ void TFrmPrincipal::IniciaLeituraPartida()
 
 void TFrmPrincipal::PartidaLida(const TLeituraPartida& p_Lida)
 {
+    FLendoPartida = false;
     try {
         if (AplicaLeituraPartida(p_Lida)) {
+            FLendoPartida = true;
             ExecutaAParteEDevolve(
                 this, [cliente = DMClient, data = *FDataServidor] { return LeParametrosDaPartida(*cliente, data); },
                 [](TFrmPrincipal& p_Janela, const std::exception_ptr& p_Erro) { p_Janela.ParametrosLidos(p_Erro); });
-            return;
         }
     } catch (const std::exception&) {
-        FalhaNaLeitura(std::current_exception());
+        FCiclo->FalhaNaPartida(std::current_exception());
     }
-    FimDaLeituraPartida();
 }
 
 void TFrmPrincipal::ParametrosLidos(const std::exception_ptr& p_Erro)
 {
+    FLendoPartida = false;
     try {
         if (p_Erro)
             std::rethrow_exception(p_Erro);
         AplicaParametros();
     } catch (const std::exception&) {
-        FalhaNaLeitura(std::current_exception());
+        FCiclo->FalhaNaPartida(std::current_exception());
+        return;
     }
-    FimDaLeituraPartida();
-}
-
-void TFrmPrincipal::FimDaLeituraPartida()
-{
-    FLendoPartida = false;
-    if (gv_AtivaForm)
-        FormActivate();
-}
-
-void TFrmPrincipal::FalhaNaLeitura(const std::exception_ptr& p_Erro)
-{
-    gv_FinalizarSistema = true;
-    try {
-        std::rethrow_exception(p_Erro);
-    } catch (const ESemArquivoConexao&) {
-        TSistema::Instancia().EncerraProcesso(SaidaFalhaPartida); // told already; nothing can connect
-    } catch (const EPartidaJaAvisada& e) {
-        FalhaNaPartida(e.Message(), false);
-    } catch (const EAbort&) {
-        // No connection settings (told already): ends with a failure code.
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
-    } catch (const std::exception& e) {
-        FalhaNaPartida(Mensagem(e));
-    }
+    FCiclo->PartidaConcluida();
 }
 
 bool TFrmPrincipal::AplicaLeituraPartida(const TLeituraPartida& p_Lida)
@@ -575,19 +546,16 @@ bool TFrmPrincipal::AplicaLeituraPartida(const TLeituraPartida& p_Lida)
         FSinal = std::make_unique<TSinalPainel>(DMServer->SQLConnectionServer.Params,
                                                 IdentidadeDestePainel(screen()->size()),
                                                 TTemposSinalPainel::DoAmbiente());
-        FSinal->Inicia();
+        FSinal->Inicia(FCiclo->EstadoSinal());
     }
     if (p_Lida.Erro)
         std::rethrow_exception(p_Lida.Erro);
     FLayout->DefineTerminais(p_Lida.Terminais);
-    if (!AtualizaSeHouverNovaVersao(p_Lida.Versao))
-        return true;
-    FSinal->DefineEstado(TEstadoPainel::Atualizando);
-    // The update's script replaces the program once this copy has ended.
-    gv_AtivaForm = false;
-    gv_FinalizarSistema = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    return false;
+    // The screen says which version comes while the update window works.
+    const bool atualiza = AtualizaSeHouverNovaVersao(
+        p_Lida.Versao, [this](const QString& p_Versao) { FCiclo->NovaVersao(p_Versao); });
+    FCiclo->AtualizacaoTerminada(atualiza);
+    return !atualiza;
 }
 
 void TFrmPrincipal::AplicaParametros()
@@ -598,6 +566,7 @@ void TFrmPrincipal::AplicaParametros()
     AvisaSeNaoHaSaidaDeSom();
     AplicaConfigFala(LeConfigFala());
     ALScrollingText1->SetText(FrmConfigMonitor->MensagemRodape());
+    ALScrollingText1->SetVisible(!ALScrollingText1->Text().isEmpty());
     ALScrollingText1->SetSpeed(FrmConfigMonitor->VelocidadeMSGRodape());
     ALScrollingText1->SetPixelJump(FrmConfigMonitor->IncVelocidadeMSGRodape());
 }
@@ -622,6 +591,7 @@ void TFrmPrincipal::LeConfiguracao()
             c.HorarioDesligar.reset();
     }
     c.Letras = c.TipoSenha.isEmpty() ? QString() : MontaLetras(c.TipoSenha);
+    FCiclo->DefineHorarioDesligar(c.Desligar ? c.HorarioDesligar : std::nullopt);
 }
 
 void TFrmPrincipal::changeEvent(QEvent* p_Evento)
@@ -633,33 +603,83 @@ void TFrmPrincipal::changeEvent(QEvent* p_Evento)
 
 void TFrmPrincipal::FormActivate()
 {
-    // Once the start's reading is over (PartidaLida activates then).
-    if (FLendoPartida)
+    // Every activation once the display shows calls; the first activation's
+    // own work came with the end of the start (PrimeiraAtivacao).
+    if (FCiclo->Estado() != TEstadoCiclo::Exibindo)
         return;
-    if (gv_AtivaForm) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        repaint();
-        TInterfaceGrafica::Instancia().MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
-        if (gv_FinalizarSistema)
-            QTimer::singleShot(0, this, &QWidget::close);
-        gv_AtivaForm = false;
-        QApplication::restoreOverrideCursor();
-        if (!gv_FinalizarSistema) {
-            gv_Redimensionar = true;
-            Maximiza();
-
-            FSQLConsulta = SQLSenhasChamadas(FDataServidor.value_or(QDate()), FConfiguracao.Letras);
-            gv_DataAtual = FDataServidor;
-            PnlData->SetCaption(gv_DataAtual.value_or(DataZero).toString(FormatSettings().ShortDateFormat));
-            AbreConsultaAParte(FSQLConsulta);
-            FExibicao->DefineConsulta(DMServer->SQLConnectionServer.Params, FSQLConsulta);
-            ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
-            VigiaPrograma();
-        }
-    }
     TInterfaceGrafica::Instancia().MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
     repaint();
     IniciaPoller();
+}
+
+void TFrmPrincipal::PrimeiraAtivacao()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    repaint();
+    TInterfaceGrafica::Instancia().MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
+    QApplication::restoreOverrideCursor();
+    gv_Redimensionar = true;
+    Maximiza();
+
+    FSQLConsulta = SQLSenhasChamadas(FDataServidor.value_or(QDate()), FConfiguracao.Letras);
+    gv_DataAtual = FDataServidor;
+    PnlData->SetCaption(gv_DataAtual.value_or(DataZero).toString(FormatSettings().ShortDateFormat));
+    AbreConsultaAParte(FSQLConsulta);
+    FExibicao->DefineConsulta(DMServer->SQLConnectionServer.Params, FSQLConsulta);
+    ALScrollingText1->SetEnabled(!ALScrollingText1->Text().isEmpty());
+    VigiaPrograma();
+    TInterfaceGrafica::Instancia().MoveCursor(mapToGlobal(FLayout->PontoDeRepouso()));
+    repaint();
+    IniciaPoller();
+}
+
+void TFrmPrincipal::MostraEstado()
+{
+    const QString linha = FCiclo->LinhaDeEstado();
+    if (linha.isEmpty()) {
+        LblEstado->hide();
+        return;
+    }
+    // The ticket's place holds the line: no ticket, desk or banner of an
+    // earlier call stands beside it.
+    for (TPanel* painel : {PnlNumeroSenha, PnlNumeroMesa, PnlPreferencial})
+        painel->SetCaption(QString());
+    LblEstado->setText(linha);
+    PosicionaLinhaDeEstado();
+    LblEstado->show();
+    LblEstado->raise();
+}
+
+void TFrmPrincipal::PosicionaLinhaDeEstado()
+{
+    // Below the "Senha" heading, over the ticket and the banner.
+    const int topo = Panel8->geometry().bottom() + 1;
+    const QRect caixa(0, topo, PnlSenha->width(), std::max(0, PnlSenha->height() - topo));
+    LblEstado->setGeometry(caixa);
+    if (LblEstado->text().isEmpty() || caixa.isEmpty())
+        return;
+    // The largest size, from a fifth of the box's height down, at which the
+    // line fits the box in whole words.
+    const QRect livre = caixa.adjusted(caixa.width() / 20, caixa.height() / 10, -caixa.width() / 20,
+                                       -caixa.height() / 10);
+    QFont fonte("Verdana");
+    fonte.setBold(true);
+    for (int pixels = std::max(8, caixa.height() / 5); pixels >= 8; pixels -= std::max(1, pixels / 12)) {
+        fonte.setPixelSize(pixels);
+        const QRect ocupa = QFontMetrics(fonte).boundingRect(QRect(QPoint(), livre.size()),
+                                                            Qt::AlignCenter | Qt::TextWordWrap, LblEstado->text());
+        if (ocupa.width() <= livre.width() && ocupa.height() <= livre.height())
+            break;
+    }
+    LblEstado->setFont(fonte);
+}
+
+void TFrmPrincipal::MostraRelogio(const QDateTime& p_Agora)
+{
+    PnlHorario->SetCaption(p_Agora.time().toString(FormatSettings().LongTimeFormat));
+    // The server's date, once read, is the day the display runs for.
+    if (!gv_DataAtual)
+        PnlData->SetCaption(p_Agora.date().toString(FormatSettings().ShortDateFormat));
 }
 
 void TFrmPrincipal::AbreConsultaAParte(const QString& p_SQL)
@@ -699,6 +719,7 @@ void TFrmPrincipal::resizeEvent(QResizeEvent* p_Evento)
     FormResize();
     RealinhaFilhos(this);
     FLayout->Aplica(size());
+    PosicionaLinhaDeEstado();
 }
 
 void TFrmPrincipal::FormResize()
@@ -757,29 +778,14 @@ void TFrmPrincipal::Redimensiona()
 void TFrmPrincipal::Timer1Timer()
 {
     const QDateTime agora = TSistema::Instancia().Agora();
-    PnlHorario->SetCaption(agora.time().toString(FormatSettings().LongTimeFormat));
-    // A day's end under way is tried again by its own watch.
-    const bool janelaReinicio = !FFimDoDia && agora.time() >= InicioReinicio && agora.time() < FimReinicio;
-    if (FConfiguracao.Desligar && !FFimDoDia) {
-        // The timer runs on only when this step ends without shutdown,
-        // restart or exception.
+    MostraRelogio(agora);
+    // The clock stays off once a day's end has started (the cycle runs it
+    // again when that fails).
+    if (const std::optional<TFimDoDia> fim = FCiclo->FimDoDiaDevido(agora)) {
         Timer1->stop();
-        bool continua = false;
-        const auto religa = qScopeGuard([&] {
-            if (continua)
-                Timer1->start();
-        });
-        if (FConfiguracao.HorarioDesligar && agora.time() >= *FConfiguracao.HorarioDesligar) {
-            EncerraODia(TFimDoDia::Desligamento);
-        } else if (janelaReinicio) {
-            EncerraODia(TFimDoDia::Reinicio);
+        FCiclo->EncerraODia(*fim);
+        if (*fim == TFimDoDia::Reinicio)
             return;
-        } else {
-            continua = true;
-        }
-    } else if (janelaReinicio) {
-        EncerraODia(TFimDoDia::Reinicio);
-        return;
     }
     // The preferential banner blinks while it shows text; its tag is the phase.
     if (!PnlPreferencial->Caption().isEmpty()) {
@@ -791,69 +797,6 @@ void TFrmPrincipal::Timer1Timer()
             PnlPreferencial->Tag = 0;
         }
     }
-}
-
-void TFrmPrincipal::EncerraODia(TFimDoDia p_Como)
-{
-    Timer1->stop();
-    ParaExibicao();
-    const QDateTime agora = TSistema::Instancia().Agora();
-    FFimDoDia = TTentativaFimDoDia{p_Como, agora.addSecs(IntervaloFimIniciadoS), false};
-    if (!FVigiaFimDoDia) {
-        FVigiaFimDoDia = new QTimer(this);
-        FVigiaFimDoDia->setInterval(1000);
-        connect(FVigiaFimDoDia, &QTimer::timeout, this, &TFrmPrincipal::VerificaFimDoDia);
-    }
-    FVigiaFimDoDia->start();
-    QString programa; // to end once its restart is under way
-    try {
-        if (p_Como == TFimDoDia::Desligamento) {
-            if (!TSistema::Instancia().IniciaDestacado("/bin/sh", {"-c", ComandoDesligar}, "/"))
-                throw Exception("O comando de desligamento não foi iniciado: " + ComandoDesligar);
-        } else {
-            programa = gvo_Excecoes.IniciaReinicio();
-        }
-        FFimDoDia->Iniciada = true;
-    } catch (const std::exception& e) {
-        FalhaNoFimDoDia(Mensagem(e));
-        return;
-    }
-    // Ending this process is not a step that can fail: it stays out of the
-    // failures caught above.
-    if (p_Como == TFimDoDia::Reinicio)
-        FinalizaProcesso(programa);
-}
-
-void TFrmPrincipal::VerificaFimDoDia()
-{
-    if (!FFimDoDia) {
-        FVigiaFimDoDia->stop();
-        return;
-    }
-    if (TSistema::Instancia().Agora() < FFimDoDia->Proxima)
-        return;
-    if (FFimDoDia->Iniciada)
-        FalhaNoFimDoDia("o programa continuou em execução");
-    else
-        EncerraODia(FFimDoDia->Como);
-}
-
-void TFrmPrincipal::FalhaNoFimDoDia(const QString& p_Motivo)
-{
-    const QString acao = FFimDoDia->Como == TFimDoDia::Reinicio ? "reinício" : "desligamento";
-    FFimDoDia->Iniciada = false;
-    FFimDoDia->Proxima = TSistema::Instancia().Agora().addSecs(IntervaloFimDoDiaS);
-    const QString texto = "Falha no " + acao + " do fim do dia: " + p_Motivo + "\r\nNova tentativa em 1 minuto.";
-    try {
-        GravaLog(texto, "S");
-    } catch (const std::exception&) {
-        // The display goes on and the next attempt comes all the same.
-    }
-    // Meanwhile the waiting room sees calls and the clock.
-    FExibicao->Retoma();
-    Timer1->start();
-    ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
-                  QStringList(), TBotaoPadrao::Primeiro, true);
 }
 
 void TFrmPrincipal::VigiaPrograma()
@@ -873,43 +816,25 @@ void TFrmPrincipal::VigiaPrograma()
 
 bool TFrmPrincipal::OcupadoParaTroca() const
 {
-    // A voice being heard, the settings open, a day end or a failure's
-    // restart under way (which starts the new file anyway).
-    return FExibicao->FalaOcupada() || ExibicaoParada() || FFimDoDia || gv_FinalizarSistema
-           || TErros_E_Excecoes::TratamentoEmCurso();
+    // A voice being heard, the settings open, or the cycle busy (a day's
+    // end or a failure's restart under way starts the new file anyway).
+    return FExibicao->FalaOcupada() || ExibicaoParada() || FCiclo->Ocupado();
 }
 
 void TFrmPrincipal::TrocaDePrograma(const QString& p_Versao)
 {
-    GravaLog("Programa substituído por nova versão: reiniciando (" + p_Versao + ")", "S");
-    QString programa;
-    // The restart's notice leaves the row saying why the screen is away.
-    FEstadoNoReinicio = TEstadoPainel::Atualizando;
-    try {
-        programa = TErros_E_Excecoes::IniciaReinicio();
-    } catch (const std::exception& e) {
-        FEstadoNoReinicio = TEstadoPainel::Reconectando;
-        GravaLog("Reinício para a nova versão não iniciado: " + Mensagem(e) + "; nova tentativa em 1 minuto", "S");
+    if (!FCiclo->ProgramaSubstituido(p_Versao))
         FVigiaPrograma->ReinicioFalhou();
-        return;
-    }
-    FinalizaProcesso(programa);
 }
 
 void TFrmPrincipal::ParaExibicao()
 {
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Encerrando);
-    // The engine stops its poller and closes the query itself, never in the
-    // middle of one of its steps.
-    ParaPoller();
+    FCiclo->ParaExibicao();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento)
 {
-    if (FSinal)
-        FSinal->DefineEstado(TEstadoPainel::Encerrando);
-    ParaPoller();
+    FCiclo->Para();
     p_Evento->accept();
 }
 

@@ -4,6 +4,7 @@
 
 #include "diagnostics/untErros_E_Excecoes.h"
 #include "data/untSinalPainel.h"
+#include "motor/untCicloPainel.h"
 #include "motor/untExibicaoSenhas.h"
 
 #include <QDate>
@@ -50,6 +51,8 @@ public:
     // The window's creation: modules, connection, settings, layout.
     explicit TFrmPrincipal(QWidget* p_Pai = nullptr);
     ~TFrmPrincipal() override;
+    // Full screen from the first frame: the first show goes straight to it.
+    void setVisible(bool p_Visivel) override;
 
     void LimpaTodosLabelSenha();
     // The settings menu item: the poller stops while the dialog is open.
@@ -71,6 +74,9 @@ public:
     void DefineSaidaFala(TFilaFala::TFabricaSaida p_Saida) { FExibicao->DefineSaidaFala(std::move(p_Saida)); }
     // The engine the window shows (its state, for watchers).
     TExibicaoSenhas& Exibicao() const { return *FExibicao; }
+    // The display's life cycle, whose state the window shows. Before the
+    // show: the wait before the first attempt (DefineEsperaInicial).
+    TCicloPainel& Ciclo() const { return *FCiclo; }
     // Brings the window back when a second copy of the program starts.
     void RestauraJanela();
     // The handler the application installs for exceptions of the window thread.
@@ -96,10 +102,18 @@ public:
         return FExibicao->Estado() == TEstadoExibicao::Parando || FExibicao->Estado() == TEstadoExibicao::Parada;
     }
     // Start-up failed or the program is ending.
-    bool Finalizando() const { return gv_FinalizarSistema; }
+    bool Finalizando() const
+    {
+        return FCiclo->Estado() == TEstadoCiclo::Parando
+               || (FCiclo->Estado() == TEstadoCiclo::SemConexao && !FCiclo->ProximaTentativa());
+    }
     // The first activation's work (maximise, open the query, start the
     // poller) is still to come.
-    bool AtivacaoPendente() const { return gv_AtivaForm; }
+    bool AtivacaoPendente() const
+    {
+        return FCiclo->Estado() == TEstadoCiclo::Iniciando
+               || (FCiclo->Estado() == TEstadoCiclo::SemConexao && FCiclo->ProximaTentativa());
+    }
     // The called-ticket query's text (empty before the first activation).
     QString SQLConsulta() const { return FSQLConsulta; }
     // Whether the called-ticket result set is open (false while a poller holds it).
@@ -130,17 +144,19 @@ private:
     bool AplicaLeituraPartida(const TLeituraPartida& p_Lida);
     void ParametrosLidos(const std::exception_ptr& p_Erro);
     void AplicaParametros();
-    void FimDaLeituraPartida();
-    // A start that failed: logged, told, and a restart (or the program's end
-    // when it has no connection settings).
-    void FalhaNaLeitura(const std::exception_ptr& p_Erro);
     // Blanks the texts the controls were designed with.
     void LimpaTextosDeDesenho();
-    // A start-up that could not read its data: logged, told (it closes by
-    // itself; p_Avisa false: told already) and a restart, so that the display
-    // comes back once the fault is gone.
-    void FalhaNaPartida(const QString& p_Motivo, bool p_Avisa = true);
     void FormActivate();
+    // The first activation's work, once the start has read everything:
+    // the query for the server's date, the footer, the watch over the
+    // program file, and the poller.
+    void PrimeiraAtivacao();
+    // The cycle's state on screen: the board while calls are shown, else
+    // its frame with one line in place of the ticket.
+    void MostraEstado();
+    void PosicionaLinhaDeEstado();
+    // The running clock, and the workstation's date until the server's is known.
+    void MostraRelogio(const QDateTime& p_Agora);
     void FormResize();
     void Redimensiona();
     // Keeps the boxes and fonts the next rescales start from.
@@ -161,13 +177,6 @@ private:
     void AjustaHistorico();
     // A poller failed (the engine already runs a new one): logged and told.
     void PollerFalhou(const QString& p_Mensagem);
-    // The day's end: the restart, or the shutdown at the configured hour.
-    // One that fails, or that leaves the program running, is logged, told
-    // and tried again a minute later, the display running meanwhile.
-    enum class TFimDoDia { Reinicio, Desligamento };
-    void EncerraODia(TFimDoDia p_Como);
-    void FalhaNoFimDoDia(const QString& p_Motivo);
-    void VerificaFimDoDia();
     // From the first activation on: a new program file renamed over this
     // one is moved to at a quiet moment (TVigiaPrograma).
     void VigiaPrograma();
@@ -197,6 +206,8 @@ private:
     TALScrollingText* ALScrollingText1;
     TPanel* PnlNomeRozerero;
     QLabel* ImgMenuCadastro;
+    // The state's line over the ticket's place, while no calls are shown.
+    QLabel* LblEstado = nullptr;
     TPanel* Panel7;
     TPanel* PnlSenha;
     TPanel* Panel8;
@@ -229,9 +240,9 @@ private:
     int gv_Width = 800;
     int gv_Height = 600;
     bool gv_Redimensionar = false;
-    bool gv_FinalizarSistema = false;
-    bool gv_AtivaForm = true;
-    bool gv_IniciandoSistema = true;
+    // Whether the window was shown before (a second show ends the program).
+    bool FMostrada = false;
+    // The start's reading runs apart and still uses the data modules.
     bool FLendoPartida = false;
     std::optional<QDate> gv_DataAtual;
     TErros_E_Excecoes gvo_Excecoes;
@@ -247,20 +258,10 @@ private:
     TExibicaoSenhas* FExibicao = nullptr;
     // The screen's heartbeat row, from the first show on.
     std::unique_ptr<TSinalPainel> FSinal;
-    // What the heartbeat's row says while a restart has the program away.
-    TEstadoPainel FEstadoNoReinicio = TEstadoPainel::Reconectando;
+    // The display's state and its changes.
+    TCicloPainel* FCiclo = nullptr;
     // The last call written to the log as shown ("Chamada exibida: ...").
     QString FUltimaChamadaExibida;
-    // A day's end under way: what, and when it is tried (again).
-    struct TTentativaFimDoDia
-    {
-        TFimDoDia Como;
-        QDateTime Proxima;
-        bool Iniciada = false; // started without error: the program should end by then
-    };
-    std::optional<TTentativaFimDoDia> FFimDoDia;
-    // Looks at FFimDoDia every second while the clock itself may be off.
-    QTimer* FVigiaFimDoDia = nullptr;
     // The watch over the program's own file (a child), and how long the
     // chime of a call plays.
     TVigiaPrograma* FVigiaPrograma = nullptr;

@@ -73,7 +73,8 @@ TVersaoRegistrada LeVersaoRegistrada(TDMClient& p_DMClient)
     return lida;
 }
 
-bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada)
+bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada,
+                                const std::function<void(const QString&)>& p_AoAtualizar)
 {
     const TInfoConexao& info = TInfoConexao::GetInstance();
     const TNomesAtualizacao nomes = TNomesAtualizacao::De(TSistema::Instancia().CaminhoExecutavel());
@@ -100,5 +101,7 @@ bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada)
         return false;
     }
     GravaLog("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)", info.LogAtivo);
+    if (p_AoAtualizar)
+        p_AoAtualizar(registrada);
     return AtualizaVersao(TSistema::Instancia().CaminhoExecutavel(), info.VersaoSistema, registrada);
 }

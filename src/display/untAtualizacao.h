@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TDMClient;
 
 // Compares the running version with the one registered for this program and,
@@ -23,7 +25,9 @@ struct TVersaoRegistrada
 };
 // A lost connection travels on as an exception.
 TVersaoRegistrada LeVersaoRegistrada(TDMClient& p_DMClient);
-bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada);
+// p_AoAtualizar, when given, hears the version just before the update window opens.
+bool AtualizaSeHouverNovaVersao(const TVersaoRegistrada& p_Registrada,
+                                const std::function<void(const QString&)>& p_AoAtualizar = {});
 
 // Called when the main window shows a step: a new program started by the
 // replacement script tells it, once, that it is good (see VariavelConfirmacao).

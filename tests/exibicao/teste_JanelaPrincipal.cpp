@@ -7,9 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+
+#include <functional>
 
 TEST(SQLSenhasChamadas, FiltroDeSiglas)
 {
@@ -395,4 +398,74 @@ TEST(MensagensDaExibicao, TodaMensagemFechaSozinha)
     }
     DefineObservadorJanelaMensagem({});
     DefineRelatorMensagens(anterior);
+}
+
+TEST_F(JanelaPrincipal, PartidaQueFalhaMostraALinhaDeEstadoSemTextoDeDesenho)
+{
+    // The office's footer message is never read: the footer stays empty.
+    EscreveConfiguracao("MENSAGEM_RODAPE", "Bem-vindo ao cartório");
+    QFile::remove(Banco);
+    (*Sistema)->ProcessosFalsos = {{(*Sistema)->IdFalso, (*Sistema)->CaminhoExecutavel()}};
+    const int encerramentos = EncerramentosNoLaco;
+    Janela = std::make_unique<TFrmPrincipal>();
+    const auto* rodape = Controle<TALScrollingText>("ALScrollingText1");
+    EXPECT_EQ(rodape->Text(), "");
+    Janela->show();
+    // Full screen from the show on, before anything was read, with the clock,
+    // the workstation's date and the line in the ticket's place.
+    EXPECT_TRUE(Janela->isFullScreen());
+    EXPECT_EQ(Janela->Ciclo().Estado(), TEstadoCiclo::Iniciando);
+    const QLabel* linha = Controle<QLabel>("LblEstado");
+    ASSERT_NE(linha, nullptr);
+    EXPECT_TRUE(linha->isVisible());
+    EXPECT_EQ(linha->text(), "Iniciando…");
+    EXPECT_EQ(Texto("PnlHorario"), (*Sistema)->Agora().time().toString("HH:mm:ss"));
+    EXPECT_EQ(Texto("PnlData"), (*Sistema)->Agora().date().toString("dd/MM/yyyy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EncerramentosNoLaco > encerramentos; }, 20000));
+    EXPECT_EQ(Janela->Ciclo().Estado(), TEstadoCiclo::SemConexao);
+    EXPECT_EQ(linha->text(), "Sem conexão com o servidor. Reconectando…");
+    EXPECT_TRUE(linha->isVisible());
+    EXPECT_TRUE(Controle("PnlSenha")->rect().contains(linha->geometry()));
+    EXPECT_EQ(rodape->Text(), "");
+    EXPECT_FALSE(rodape->Enabled());
+    EXPECT_EQ(Texto("PnlNomeRozerero"), "") << "the office's name was never read";
+}
+
+TEST_F(JanelaPrincipal, CadaEstadoTemSuaTela)
+{
+    // Driven through the cycle's own events, after a good start.
+    struct Caso
+    {
+        const char* Nome;
+        std::function<void(TCicloPainel&)> Evento;
+        QString Linha; // empty: the board, without a line
+    };
+    const Caso casos[] = {
+        {"showing calls", [](TCicloPainel&) {}, ""},
+        {"updating", [](TCicloPainel& c) { c.NovaVersao("1.0.0.2"); }, "Atualizando para a versão 1.0.0.2…"},
+        {"connection lost", [](TCicloPainel& c) { c.ConexaoPerdida(); }, "Sem conexão com o servidor. Reconectando…"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        Chama(1, "A", 1, 0, 1);
+        AbreJanela();
+        ASSERT_TRUE(EsperaSenha("A-1"));
+        EXPECT_EQ(Texto("PnlNomeRozerero"), "2º Tabelionato de Notas");
+        caso.Evento(Janela->Ciclo());
+        const QLabel* linha = Controle<QLabel>("LblEstado");
+        ASSERT_NE(linha, nullptr);
+        EXPECT_EQ(linha->isVisible(), !caso.Linha.isEmpty());
+        if (!caso.Linha.isEmpty()) {
+            EXPECT_EQ(linha->text(), caso.Linha);
+            EXPECT_EQ(Texto("PnlNumeroSenha"), "") << "no ticket beside the line";
+            EXPECT_EQ(Texto("PnlNumeroMesa"), "");
+            // The whole line is drawn inside its place.
+            const QRect ocupa = QFontMetrics(linha->font()).boundingRect(
+                QRect(QPoint(), linha->size()), Qt::AlignCenter | Qt::TextWordWrap, linha->text());
+            EXPECT_LE(ocupa.height(), linha->height());
+            EXPECT_LE(ocupa.width(), linha->width());
+        }
+        Janela.reset();
+        Conexao->Executa("DELETE FROM ATEND_SENHA");
+    }
 }
