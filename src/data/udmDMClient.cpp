@@ -105,9 +105,10 @@ std::unique_ptr<TClientDataSet> TDMClient::ConsultaEmConexaoPropria(const QStrin
 void TDMClient::SetRemoteServer(TClientDataSet& p_ClientDataSet, TProviderServer p_Provider)
 {
     p_ClientDataSet.Close();
-    if (gv_LocalConnection && !gv_LocalConnection->Connected)
-        gv_LocalConnection->Connected = true;
-    p_ClientDataSet.RemoteServer = gv_LocalConnection;
+    TLocalConnection* local = gv_LocalConnection;
+    if (local && !local->Connected)
+        local->Connected = true;
+    p_ClientDataSet.RemoteServer = local;
     p_ClientDataSet.ProviderName = NomeProvedor(p_Provider);
 }
 

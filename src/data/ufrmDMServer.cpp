@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-TLocalConnection* gv_LocalConnection = nullptr;
+std::atomic<TLocalConnection*> gv_LocalConnection{nullptr};
 
 namespace {
 
@@ -57,8 +57,8 @@ TDMServer::TDMServer(QObject* p_Dono) : QObject(p_Dono)
 
 TDMServer::~TDMServer()
 {
-    if (gv_LocalConnection == &LocalConnectionCS)
-        gv_LocalConnection = nullptr;
+    TLocalConnection* proprio = &LocalConnectionCS;
+    gv_LocalConnection.compare_exchange_strong(proprio, nullptr);
 }
 
 void TDMServer::DSServerModuleCreate()

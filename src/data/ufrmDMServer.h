@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTime>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,7 +108,9 @@ private:
 };
 
 // The shared server module's access point; every result set is bound to it.
-extern TLocalConnection* gv_LocalConnection;
+// Set on the window thread; modules made on other threads look at it when
+// they end (only the one it names clears it).
+extern std::atomic<TLocalConnection*> gv_LocalConnection;
 
 QString NomeProvedor(TProviderServer p_Provider);
 

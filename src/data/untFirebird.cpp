@@ -93,10 +93,10 @@ bool TFirebird::CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_Se
         LocalizaBanco(p_PastaAplicacao);
     if (p_BancoUsuario)
         TrocaParaBancoUsuario();
-    if (gv_UsuarioBanco.isEmpty())
-        gv_UsuarioBanco = UsuarioPadrao;
-    if (gv_SenhaBanco.isEmpty())
-        gv_SenhaBanco = SenhaPadrao;
+    // Connections are made on several threads at once: the defaults go to
+    // this connection only, the shared login is only read here.
+    const QString usuario = gv_UsuarioBanco.isEmpty() ? UsuarioPadrao : gv_UsuarioBanco;
+    const QString senha = gv_SenhaBanco.isEmpty() ? SenhaPadrao : gv_SenhaBanco;
 
     p_SQLConnection.Close();
     p_SQLConnection.ConnectionName = "TAVOR";
@@ -115,11 +115,11 @@ bool TFirebird::CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_Se
         "commitretain=False",
         "Database=" + gv_BancoDados,
         "localecode=0000",
-        "Password=" + gv_SenhaBanco,
+        "Password=" + senha,
         "rolename=RoleName",
         "sqldialect=3",
         "isolationlevel=ReadCommitted",
-        "User_Name=" + gv_UsuarioBanco,
+        "User_Name=" + usuario,
         "waitonlocks=True",
         "trim char=False",
         "ErrorResourceFile=",

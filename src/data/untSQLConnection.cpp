@@ -333,12 +333,37 @@ void TSQLConnection::FechaAParte()
         ExecutaAParte([anexo, prazo = PrazoEmVigor()] { Desanexa(anexo, prazo); });
 }
 
+namespace {
+
+// One more reference to an attachment, for as long as something outside its
+// owner's call may still use it.
+class TReferenciaAnexo
+{
+public:
+    explicit TReferenciaAnexo(IAttachment* p_Anexo) : FAnexo(p_Anexo) { FAnexo->addRef(); }
+    ~TReferenciaAnexo() { FAnexo->release(); }
+    TReferenciaAnexo(const TReferenciaAnexo&) = delete;
+    TReferenciaAnexo& operator=(const TReferenciaAnexo&) = delete;
+
+private:
+    IAttachment* FAnexo;
+};
+
+} // namespace
+
 void TSQLConnection::Desanexa(IAttachment* p_Anexo, std::chrono::milliseconds p_Prazo)
 {
     IStatus* status = Master()->getStatus();
     ThrowStatusWrapper st(status);
     TLiberador<IStatus> liberaStatus{status};
     // Out of FAnexo already: the deadline cancels through the pointer itself.
+    // A successful detach (or the release after a failed one) drops the
+    // owner's reference while the deadline still watches, and a cancel
+    // started just before may still run: this reference, declared before the
+    // deadline and so dropped after it has ended (no cancel runs any more),
+    // keeps the interface alive for it. A cancel of a detached attachment
+    // only fails.
+    const TReferenciaAnexo referencia(p_Anexo);
     TPrazoComando prazo(p_Prazo, [p_Anexo](TCancelamento p_Como) { CancelaAnexo(p_Anexo, p_Como); });
     try {
         p_Anexo->detach(&st);

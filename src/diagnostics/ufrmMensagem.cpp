@@ -645,14 +645,16 @@ bool TFrmMensagem::eventFilter(QObject* p_Objeto, QEvent* p_Evento)
     }
     const bool cabecalho = p_Objeto == JvGHPnlTitulo || p_Objeto == LblTitulo
                            || (p_Objeto->parent() == JvGHPnlTitulo && qobject_cast<QFrame*>(p_Objeto));
-    if (cabecalho) {
-        auto* mouse = static_cast<QMouseEvent*>(p_Evento);
-        if (p_Evento->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            FArrasto = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+    // Only mouse events are QMouseEvents: the type is checked before the cast.
+    const bool mouse = p_Evento->type() == QEvent::MouseButtonPress || p_Evento->type() == QEvent::MouseMove;
+    if (cabecalho && mouse) {
+        const auto* evento = static_cast<QMouseEvent*>(p_Evento);
+        if (p_Evento->type() == QEvent::MouseButtonPress && evento->button() == Qt::LeftButton) {
+            FArrasto = evento->globalPosition().toPoint() - frameGeometry().topLeft();
             return true;
         }
-        if (p_Evento->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
-            move(mouse->globalPosition().toPoint() - FArrasto);
+        if (p_Evento->type() == QEvent::MouseMove && (evento->buttons() & Qt::LeftButton)) {
+            move(evento->globalPosition().toPoint() - FArrasto);
             return true;
         }
     }

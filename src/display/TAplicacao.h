@@ -18,9 +18,12 @@ class TAplicacao : public QApplication
 public:
     TAplicacao(int& argc, char** argv);
 
+    // The window thread's handler, set and cleared on that thread; only that
+    // thread's events reach it (another thread's event loop, as the speech
+    // queue's, logs what escapes its handlers).
     void DefineManipulador(TErros_E_Excecoes* p_Manipulador) { FManipulador = p_Manipulador; }
     bool notify(QObject* p_Receptor, QEvent* p_Evento) override;
 
 private:
-    TErros_E_Excecoes* FManipulador = nullptr;
+    TErros_E_Excecoes* FManipulador = nullptr; // read and written on the window thread only
 };

@@ -191,7 +191,8 @@ QString CondicaoChave(const TModel& p_Objeto, bool p_IncluiCalculados, const QSt
 // The server module behind the shared access point, or nullptr.
 TDMServer* ServidorCompartilhado()
 {
-    return gv_LocalConnection ? dynamic_cast<TDMServer*>(gv_LocalConnection->Servidor()) : nullptr;
+    TLocalConnection* local = gv_LocalConnection;
+    return local ? dynamic_cast<TDMServer*>(local->Servidor()) : nullptr;
 }
 
 // The one place that hands a script to the shared server module and reads

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -18,13 +19,26 @@
 class TExibicaoSenhas::TProvedorConsulta : public TProvedorDados
 {
 public:
-    explicit TProvedorConsulta(const QStringList& p_Parametros) { Conexao.Params = p_Parametros; }
+    // The engine, its pollers and the work apart share a provider, and any of
+    // them may let go of it last. Its end detaches, which a silent network
+    // holds for the deadline and its grace: whichever thread drops the last
+    // reference, the end runs apart, never on the window's thread.
+    static std::shared_ptr<TProvedorConsulta> Novo(const QStringList& p_Parametros)
+    {
+        return std::shared_ptr<TProvedorConsulta>(new TProvedorConsulta(p_Parametros),
+                                                  [](TProvedorConsulta* p_Provedor) {
+                                                      ExecutaAParte([p_Provedor] { delete p_Provedor; });
+                                                  });
+    }
     TResultado ExecutaProvedor(const QString&, const QString& p_SQL, bool p_Escrita) override
     {
         return Conexao.Consulta(p_SQL, p_Escrita);
     }
     TSQLConnection Conexao;
     TLocalConnection Local{this};
+
+private:
+    explicit TProvedorConsulta(const QStringList& p_Parametros) { Conexao.Params = p_Parametros; }
 };
 
 // The listener wakes the current poller and the poller asks the listener
@@ -39,6 +53,7 @@ struct TExibicaoSenhas::TLigacao
 
 struct TExibicaoSenhas::TPollerEmCurso
 {
+    quint64 Numero = 0;
     std::shared_ptr<TProvedorConsulta> Provedor; // outlives the thread's result set
     std::unique_ptr<ThChamaSenha> Thread;
     bool Cancelado = false; // its statement was cancelled: the attachment is not reused
@@ -65,7 +80,8 @@ void EncerraAParte(T p_Objeto)
 
 // A poller that is still running when the engine goes: a thread object must
 // not be destroyed while its thread runs, so it is left, with its connection,
-// to the end of the process.
+// to the end of the process. An ended one goes; its connection ends apart
+// (TProvedorConsulta::Novo).
 template <typename T>
 void Larga(std::unique_ptr<T>& p_Poller)
 {
@@ -76,7 +92,6 @@ void Larga(std::unique_ptr<T>& p_Poller)
         static_cast<void>(new auto(p_Poller->Provedor));
     } else {
         p_Poller->Thread.reset();
-        EncerraAParte(std::move(p_Poller->Provedor));
     }
     p_Poller.reset();
 }
@@ -107,7 +122,7 @@ TExibicaoSenhas::~TExibicaoSenhas()
     Larga(FPoller);
     EncerraAParte(std::move(FEventos));
     FConsulta.reset();
-    EncerraAParte(std::move(FProvedor));
+    FProvedor.reset();
 }
 
 void TExibicaoSenhas::DefineConsulta(const QStringList& p_ParametrosConexao, const QString& p_SQL)
@@ -115,7 +130,7 @@ void TExibicaoSenhas::DefineConsulta(const QStringList& p_ParametrosConexao, con
     FParametros = p_ParametrosConexao;
     FSQL = p_SQL;
     if (!FProvedor)
-        FProvedor = std::make_shared<TProvedorConsulta>(FParametros);
+        FProvedor = TProvedorConsulta::Novo(FParametros);
 }
 
 void TExibicaoSenhas::DefineConfiguracao(int p_PausaPorSenhaMs, bool p_RepetirSom)
@@ -162,16 +177,20 @@ void TExibicaoSenhas::Para()
         return;
     }
     MudaEstado(TEstadoExibicao::Parando);
-    ThChamaSenha* poller = FPoller->Thread.get();
-    poller->Para();
+    FPoller->Thread->Para();
     // Usually it ends within milliseconds; one inside a statement gets a grace.
-    QTimer::singleShot(CarenciaParada, this, [this, poller] { ApertaParada(poller, 1); });
+    QTimer::singleShot(CarenciaParada, this, [this, numero = FPoller->Numero] { ApertaParada(numero, 1); });
 }
 
-void TExibicaoSenhas::ApertaParada(ThChamaSenha* p_Poller, int p_Estagio)
+TExibicaoSenhas::TPollerEmCurso* TExibicaoSenhas::PollerAtual(quint64 p_Numero) const
 {
-    if (FEstado != TEstadoExibicao::Parando || !FPoller || FPoller->Thread.get() != p_Poller)
-        return; // it ended meanwhile
+    return FPoller && FPoller->Numero == p_Numero ? FPoller.get() : nullptr;
+}
+
+void TExibicaoSenhas::ApertaParada(quint64 p_Poller, int p_Estagio)
+{
+    if (FEstado != TEstadoExibicao::Parando || !PollerAtual(p_Poller))
+        return; // it ended meanwhile (a newer poller is not this timer's)
     FPoller->Cancelado = true;
     if (p_Estagio == 1) {
         FPoller->Provedor->Conexao.Cancela();
@@ -194,7 +213,7 @@ void TExibicaoSenhas::Abandona()
     }
     FAbandonados.push_back(std::move(FPoller));
     // A new connection and result set for the next poller.
-    FProvedor = std::make_shared<TProvedorConsulta>(FParametros);
+    FProvedor = TProvedorConsulta::Novo(FParametros);
     FConsulta.reset();
 }
 
@@ -248,7 +267,7 @@ void TExibicaoSenhas::IniciaEventos()
 void TExibicaoSenhas::IniciaPoller()
 {
     if (!FProvedor)
-        FProvedor = std::make_shared<TProvedorConsulta>(FParametros);
+        FProvedor = TProvedorConsulta::Novo(FParametros);
     if (!FConsulta) {
         FConsulta = std::make_unique<TClientDataSet>();
         FConsulta->RemoteServer = &FProvedor->Local;
@@ -256,16 +275,18 @@ void TExibicaoSenhas::IniciaPoller()
         FConsulta->CommandText = FSQL;
     }
     FPoller = std::make_unique<TPollerEmCurso>();
+    FPoller->Numero = ++FUltimoPoller;
     FPoller->Provedor = FProvedor;
     FPoller->Thread = std::make_unique<ThChamaSenha>(std::move(FConsulta), FConfiguracao);
     ThChamaSenha* poller = FPoller->Thread.get();
+    const quint64 numero = FPoller->Numero;
     connect(poller, &ThChamaSenha::Passo, this,
-            [this, poller](const TPassoExibicao& p_Passo) { RecebePasso(poller, p_Passo); });
-    connect(poller, &ThChamaSenha::Falhou, this, [this, poller](const QString& p_Mensagem) {
-        if (FPoller && FPoller->Thread.get() == poller)
+            [this, numero](const TPassoExibicao& p_Passo) { RecebePasso(numero, p_Passo); });
+    connect(poller, &ThChamaSenha::Falhou, this, [this, numero](const QString& p_Mensagem) {
+        if (PollerAtual(numero))
             FFalha = p_Mensagem;
     });
-    connect(poller, &QThread::finished, this, [this, poller] { Recolhe(poller); });
+    connect(poller, &QThread::finished, this, [this, numero] { Recolhe(numero); });
     IniciaEventos();
     poller->DefineAvisosAtivos([ligacao = FLigacao] {
         std::lock_guard trava(ligacao->Trava);
@@ -278,10 +299,10 @@ void TExibicaoSenhas::IniciaPoller()
     poller->start(QThread::LowestPriority);
 }
 
-void TExibicaoSenhas::RecebePasso(ThChamaSenha* p_Poller, const TPassoExibicao& p_Passo)
+void TExibicaoSenhas::RecebePasso(quint64 p_Poller, const TPassoExibicao& p_Passo)
 {
     // A step still on its way when the display stopped is not shown.
-    if (FEstado != TEstadoExibicao::Exibindo || !FPoller || FPoller->Thread.get() != p_Poller)
+    if (FEstado != TEstadoExibicao::Exibindo || !PollerAtual(p_Poller))
         return;
     emit Passo(p_Passo);
     // A call is announced once, after the chime of its first show.
@@ -289,32 +310,34 @@ void TExibicaoSenhas::RecebePasso(ThChamaSenha* p_Poller, const TPassoExibicao& 
         FFala->Anuncia(*p_Passo.NovaChamada);
 }
 
-void TExibicaoSenhas::Recolhe(ThChamaSenha* p_Poller)
+void TExibicaoSenhas::Recolhe(quint64 p_Poller)
 {
+    const auto abandonado = std::find_if(FAbandonados.begin(), FAbandonados.end(),
+                                         [p_Poller](const auto& p_Abandonado) { return p_Abandonado->Numero == p_Poller; });
+    const TPollerEmCurso* emCurso = abandonado != FAbandonados.end() ? abandonado->get() : PollerAtual(p_Poller);
+    if (!emCurso)
+        return;
     // finished comes just before the thread is done: look again in a moment.
-    if (!p_Poller->isFinished()) {
+    if (!emCurso->Thread->isFinished()) {
         QTimer::singleShot(5, this, [this, p_Poller] { Recolhe(p_Poller); });
         return;
     }
-    for (auto it = FAbandonados.begin(); it != FAbandonados.end(); ++it)
-        if ((*it)->Thread.get() == p_Poller) {
-            Larga(*it);
-            FAbandonados.erase(it);
-            return;
-        }
-    if (!FPoller || FPoller->Thread.get() != p_Poller)
+    if (abandonado != FAbandonados.end()) {
+        Larga(*abandonado);
+        FAbandonados.erase(abandonado);
         return;
+    }
     {
         std::lock_guard trava(FLigacao->Trava);
         FLigacao->Poller = nullptr;
     }
-    FConsulta = p_Poller->DevolveConsulta();
-    FConfiguracao.ChamadasConhecidas = p_Poller->ChamadasConhecidas();
+    FConsulta = FPoller->Thread->DevolveConsulta();
+    FConfiguracao.ChamadasConhecidas = FPoller->Thread->ChamadasConhecidas();
     if (FPoller->Cancelado) {
         // What a cancel leaves on an attachment is not worth finding out: the
         // next poller attaches anew.
         Larga(FPoller);
-        FProvedor = std::make_shared<TProvedorConsulta>(FParametros);
+        FProvedor = TProvedorConsulta::Novo(FParametros);
         FConsulta->RemoteServer = &FProvedor->Local;
     } else {
         FPoller->Thread.reset();

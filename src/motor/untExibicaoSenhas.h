@@ -93,11 +93,15 @@ private:
 
     void MudaEstado(TEstadoExibicao p_Estado);
     void IniciaPoller();
-    void RecebePasso(ThChamaSenha* p_Poller, const TPassoExibicao& p_Passo);
+    // Pollers are told apart by their number (FUltimoPoller), never by an
+    // address, which a newer poller may take over: what a timer or a queued
+    // signal of an older one brings never reaches a newer one.
+    TPollerEmCurso* PollerAtual(quint64 p_Numero) const;
+    void RecebePasso(quint64 p_Poller, const TPassoExibicao& p_Passo);
     // The poller's thread has ended: its result set and calls come back.
-    void Recolhe(ThChamaSenha* p_Poller);
+    void Recolhe(quint64 p_Poller);
     // The grace after a stop passed with the poller still in a call.
-    void ApertaParada(ThChamaSenha* p_Poller, int p_Estagio);
+    void ApertaParada(quint64 p_Poller, int p_Estagio);
     // Lets a poller that does not return go, with its connection.
     void Abandona();
     void FimDaParada();
@@ -111,6 +115,7 @@ private:
     std::shared_ptr<TProvedorConsulta> FProvedor;
     std::unique_ptr<TClientDataSet> FConsulta; // while no poller holds it
     std::unique_ptr<TPollerEmCurso> FPoller;
+    quint64 FUltimoPoller = 0; // the number of the last poller started
     std::vector<std::unique_ptr<TPollerEmCurso>> FAbandonados; // until they end
     std::optional<QString> FFalha; // the current poller's failure, until it ends
     std::shared_ptr<TLigacao> FLigacao;

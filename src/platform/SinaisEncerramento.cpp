@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -79,11 +80,15 @@ void Instala(std::function<void()> p_AoEncerrar, int p_LimiteMs)
 
 void Avisa(int p_Sinal)
 {
-    // Only the first one counts; write() is safe in a signal handler.
-    if (gv_Recebido.exchange(true) || FPipe[1] < 0)
-        return;
-    const unsigned char sinal = static_cast<unsigned char>(p_Sinal);
-    [[maybe_unused]] const ssize_t escrito = ::write(FPipe[1], &sinal, 1);
+    // Only the first one counts; write() is safe in a signal handler. It may
+    // set errno, which the code the signal interrupted may be about to read:
+    // kept as it was.
+    const int erro = errno;
+    if (!gv_Recebido.exchange(true) && FPipe[1] >= 0) {
+        const unsigned char sinal = static_cast<unsigned char>(p_Sinal);
+        [[maybe_unused]] const ssize_t escrito = ::write(FPipe[1], &sinal, 1);
+    }
+    errno = erro;
 }
 
 bool Recebido()

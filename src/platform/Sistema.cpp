@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cerrno>
@@ -24,10 +25,22 @@
 
 namespace {
 
-std::unique_ptr<TSistema>& Atual()
+// The services in force. Threads left running (a poller let go, work apart)
+// may call them at any time, also while a test puts others in place: the
+// pointer is swapped atomically, and services put out of force are kept
+// until the process ends, never freed under such a call.
+std::atomic<TSistema*>& Atual()
 {
-    static std::unique_ptr<TSistema> sistema = std::make_unique<TSistema>();
+    static std::atomic<TSistema*> sistema{new TSistema};
     return sistema;
+}
+
+void Aposenta(TSistema* p_Sistema)
+{
+    static std::mutex trava;
+    static auto* aposentados = new std::vector<std::unique_ptr<TSistema>>; // never destroyed, as the threads
+    std::lock_guard guarda(trava);
+    aposentados->emplace_back(p_Sistema);
 }
 
 // The started program's side of IniciaDestacado, in the forked copy: only
@@ -71,12 +84,12 @@ TSistema::~TSistema() = default;
 
 TSistema& TSistema::Instancia()
 {
-    return *Atual();
+    return *Atual().load();
 }
 
 void TSistema::Substitui(TSistema* p_Sistema)
 {
-    Atual().reset(p_Sistema ? p_Sistema : new TSistema);
+    Aposenta(Atual().exchange(p_Sistema ? p_Sistema : new TSistema));
 }
 
 QString TSistema::PastaExecutavel()

@@ -26,7 +26,9 @@ public:
 
     // The services in force; tests install their own with Substitui.
     static TSistema& Instancia();
-    // Takes ownership; nullptr restores the real services.
+    // Takes ownership; nullptr restores the real services. The ones put out
+    // of force stay alive until the process ends: a thread may still be in
+    // one of their calls.
     static void Substitui(TSistema* p_Sistema);
 
     // The program's folder, ending in "/": where it keeps its settings, log

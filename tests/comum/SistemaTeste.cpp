@@ -133,5 +133,10 @@ TSistemaInstalado::TSistemaInstalado(const QString& p_Pasta) : FSistema(new TSis
 
 TSistemaInstalado::~TSistemaInstalado()
 {
+    // The real services again; the test's own object is kept alive by
+    // TSistema::Substitui, since a thread the test left running (a poller let
+    // go, work apart) may still be inside one of its calls.
+    if (&TInterfaceGrafica::Instancia() == FSistema)
+        TInterfaceGrafica::Substitui(nullptr);
     TSistema::Substitui(nullptr);
 }

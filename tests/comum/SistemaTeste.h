@@ -100,7 +100,8 @@ private:
     std::optional<qint64> FMonotonicoFixo;
 };
 
-// Installs a TSistemaTeste for one test and restores the real services after.
+// Installs a TSistemaTeste for one test and restores the real services after
+// (the object itself stays alive to the end of the process).
 class TSistemaInstalado
 {
 public:

@@ -4,6 +4,7 @@
 #include "comum/BancoTeste.h"
 #include "comum/RelayTcp.h"
 #include "data/untSQLConnection.h"
+#include "platform/TrabalhoAParte.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -149,4 +151,47 @@ TEST(PrazoComandosServidor, RedeSilenciosaViraConexaoPerdida)
     // A new connection gets through the same relay.
     const TDesfecho depois = Mede([&] { EXPECT_EQ(conexao.Consulta(consulta).Linhas.size(), 1u); });
     EXPECT_FALSE(depois.Erro.has_value()) << depois.Erro->Message().toStdString();
+}
+
+// A detach through the relay lasts about as long as a deadline of a few
+// milliseconds: its cancel comes before, during and just after the detach
+// that frees the attachment, on this thread (Close) and on a thread apart
+// (FechaAParte). A cancel of an attachment already freed would end the
+// process; the cancels break nothing for the attachments that come next.
+TEST(PrazoComandosServidor, DesanexarContraUmPrazoDeMilissegundos)
+{
+    if (!BancoTeste::ServidorDisponivel())
+        GTEST_SKIP() << "The private Firebird server was not started (run the test script).";
+    const QString caminho = BancoTeste::CriaBancoServidor("prazo_desanexa.fdb");
+    TRelay relay;
+    ASSERT_TRUE(relay.Inicia());
+    const QStringList parametros = Parametros(relay.Servidor() + ":" + caminho, BancoTeste::SenhaServidor());
+    constexpr int Rodadas = 120;
+    int alemDoPrazo = 0; // detaches that lasted past their deadline: the cancel came during or after them
+    for (int i = 0; i < Rodadas; ++i) {
+        auto conexao = std::make_unique<TSQLConnection>();
+        conexao->Params = parametros;
+        conexao->Prazo = 5000ms;
+        ASSERT_NO_THROW(conexao->Open()) << "round " << i;
+        // From 1 to 6 ms: before, about and after the detach's round trip.
+        conexao->Prazo = std::chrono::milliseconds(1 + i % 6);
+        if (i % 2 == 0) {
+            QElapsedTimer relogio;
+            relogio.start();
+            conexao->Close();
+            if (relogio.elapsed() >= conexao->Prazo.count())
+                ++alemDoPrazo;
+            EXPECT_FALSE(conexao->Connected());
+        } else {
+            conexao->FechaAParte();
+        }
+    }
+    EXPECT_TRUE(EsperaTrabalhoAParte(20000)) << "a detach apart never ended";
+    EXPECT_GT(alemDoPrazo, 0) << "no detach lasted as long as its deadline: the cancels never met one";
+    // The server and the relay still take a new attachment and answer it.
+    TSQLConnection depois;
+    depois.Params = parametros;
+    depois.Prazo = 5000ms;
+    const TDesfecho desfecho = Mede([&] { EXPECT_EQ(depois.Consulta("SELECT 1 FROM RDB$DATABASE").Linhas.size(), 1u); });
+    EXPECT_FALSE(desfecho.Erro.has_value()) << desfecho.Erro->Message().toStdString();
 }

@@ -337,7 +337,9 @@ TEST_F(EnvioReal, MensagemCompletaPorSTARTTLS)
     ASSERT_TRUE(servidor.Ativo()) << servidor.Erro().toStdString();
     QFile anexo(Pasta.filePath("relatorio.ZIP"));
     ASSERT_TRUE(anexo.open(QIODevice::WriteOnly));
-    anexo.write(QByteArray("PK\x03\x04 conteúdo", 16).repeated(100));
+    // The literal's own length (its UTF-8 bytes, without the closing NUL).
+    static constexpr char Conteudo[] = "PK\x03\x04 conteúdo";
+    anexo.write(QByteArray(Conteudo, sizeof Conteudo - 1).repeated(100));
     anexo.close();
 
     auto email = Cliente(servidor.Porta());

@@ -102,3 +102,53 @@ TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
     RecordProperty("parada_ms", int(tempoParada));
     relay.LiberaSilenciadas();
 }
+
+// A stop whose poller ended at once leaves its grace timer running; a second
+// stop within that time, of the poller started meanwhile, gets its own whole
+// grace: the first stop's timer does not cut it short, even where the new
+// poller took the old one's place in memory.
+TEST_F(ExibicaoSenhasServidor, SegundaParadaTemSuaCarenciaInteira)
+{
+    const QString caminho = BancoTeste::CriaBancoServidor("motor_paradas.fdb");
+    const QString banco = BancoTeste::Servidor() + ":" + caminho;
+    BancoTeste::TConexao direta(banco, BancoTeste::SenhaServidor());
+    direta.Executa(BancoTeste::DadosEscritorio());
+    direta.Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
+    TRelay relay;
+    ASSERT_TRUE(relay.Inicia());
+
+    TExibicaoSenhas motor;
+    motor.DefineConsulta({"Database=" + relay.Servidor() + ":" + caminho, "User_Name=SYSDBA",
+                          "Password=" + BancoTeste::SenhaServidor(), "ServerCharSet=ISO8859_1"},
+                         TFrmPrincipal::SQLSenhasChamadas(QDate::currentDate(), QString()));
+    motor.DefineConfiguracao(0, false);
+    QStringList senhas;
+    QObject::connect(&motor, &TExibicaoSenhas::Passo, &motor,
+                     [&](const TPassoExibicao& p_Passo) { senhas << p_Passo.Senha; });
+    motor.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senhas.contains("A-1"); }, 15000));
+
+    // The first stop finds the poller in its wait: it ends at once.
+    QSignalSpy parou(&motor, &TExibicaoSenhas::Parou);
+    QElapsedTimer primeira;
+    primeira.start();
+    motor.Para();
+    ASSERT_TRUE(parou.wait(2000));
+    ASSERT_LT(primeira.elapsed(), TExibicaoSenhas::CarenciaParada.count() / 2)
+        << "the first stop took too long for its timer to matter";
+    // The next poller's query waits on a network that went silent.
+    ASSERT_TRUE(relay.Silencia());
+    motor.Retoma();
+    ASSERT_EQ(motor.Estado(), TEstadoExibicao::Exibindo);
+    QTest::qWait(int(TExibicaoSenhas::CarenciaParada.count() / 2 - primeira.elapsed()));
+    ASSERT_LT(primeira.elapsed(), TExibicaoSenhas::CarenciaParada.count());
+
+    QElapsedTimer segunda;
+    segunda.start();
+    motor.Para();
+    ASSERT_TRUE(parou.wait(5000));
+    // Cancel after one grace, abandon after another, each counted from this stop.
+    EXPECT_GE(segunda.elapsed(), 2 * TExibicaoSenhas::CarenciaParada.count() - 20);
+    EXPECT_TRUE(Log().contains("consulta abandonada ao parar")) << Log().toStdString();
+    relay.LiberaSilenciadas();
+}
