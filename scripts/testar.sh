@@ -22,8 +22,11 @@ fi
 ./scripts/instalar_dependencias.sh
 if $sanitizadores; then
   pasta=build-san
-  # Warnings are the plain build's business; no tests' benchmarks here.
-  cmake -S . -B "$pasta" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVOR_SANITIZADORES=ON -DTAVOR_BUILD_BENCH=OFF
+  # Warnings are the plain build's business; no tests' benchmarks here. The
+  # fortified functions of the hardening flags would hide calls from
+  # AddressSanitizer's own checks, so this build leaves them out.
+  cmake -S . -B "$pasta" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVOR_SANITIZADORES=ON -DTAVOR_BUILD_BENCH=OFF \
+    -DTAVOR_ENDURECIMENTO=OFF
   cmake --build "$pasta" -j2
 else
   pasta=build
