@@ -14,7 +14,8 @@ constexpr qint64 TamanhoMaximo = 1024;
 // the log's line layout).
 QString PrimeiraLinha(const QByteArray& p_Conteudo)
 {
-    QString linha = QString::fromUtf8(p_Conteudo.left(p_Conteudo.indexOf('\n')));
+    const qsizetype fim = p_Conteudo.indexOf('\n');
+    QString linha = QString::fromUtf8(fim < 0 ? p_Conteudo : p_Conteudo.left(fim));
     linha.removeIf([](QChar p_Caractere) { return p_Caractere.category() == QChar::Other_Control; });
     return linha.trimmed();
 }
