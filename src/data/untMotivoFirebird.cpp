@@ -10,8 +10,10 @@ TMotivoFalhaBanco MotivoFirebird(long p_Codigo)
     case isc_login:
         return SenhaRecusada;
     // "I/O error during open operation": the file is not where the settings
-    // say (or cannot be opened there).
+    // say (or cannot be opened there); a path outside the folders the server
+    // serves is refused before it is looked for.
     case isc_io_error:
+    case isc_conf_access_denied:
         return BancoNaoEncontrado;
     // No attachment could be made: no route, nothing listening, a host name
     // that does not resolve, or a deadline that ran out while attaching.

@@ -19,6 +19,7 @@ TEST(MotivoFirebird, CodigosDoStatusViramMotivos)
     } casos[] = {
         {isc_login, SenhaRecusada},
         {isc_io_error, BancoNaoEncontrado},
+        {isc_conf_access_denied, BancoNaoEncontrado},
         {isc_network_error, ServidorInacessivel},
         {isc_net_connect_err, ServidorInacessivel},
         {isc_net_connect_listen_err, ServidorInacessivel},

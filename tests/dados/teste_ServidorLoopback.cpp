@@ -1,6 +1,7 @@
 #include "comum/AmbienteDados.h"
 #include "diagnostics/untFalhaBanco.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 
 #include <ibase.h>
@@ -58,6 +59,9 @@ TEST_F(ServidorLoopback, RecusasDoServidorEmPortuguesComOTextoDoServidorNoLog)
     ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
     const QString portaFechada = "127.0.0.1/" + QString::number(livre.serverPort());
     livre.close();
+    const QString senhaErrada = BancoTeste::CriaBancoServidor("recusa_senha.fdb");
+    // In the folder the server serves, but not there.
+    const QString ausente = QFileInfo(senhaErrada).absolutePath() + "/nao_existe.fdb";
     const struct
     {
         const char* Caso;
@@ -68,9 +72,9 @@ TEST_F(ServidorLoopback, RecusasDoServidorEmPortuguesComOTextoDoServidorNoLog)
         long Codigo;
         const char* TextoDoServidor;
     } casos[] = {
-        {"wrong password", BancoTeste::Servidor(), BancoTeste::CriaBancoServidor("recusa_senha.fdb"), "nao-e-esta",
+        {"wrong password", BancoTeste::Servidor(), senhaErrada, "nao-e-esta",
          TMotivoFalhaBanco::SenhaRecusada, isc_login, "Your user name and password are not defined"},
-        {"missing database", BancoTeste::Servidor(), "/nao/existe/ROZERERO.FDB", BancoTeste::SenhaServidor(),
+        {"missing database", BancoTeste::Servidor(), ausente, BancoTeste::SenhaServidor(),
          TMotivoFalhaBanco::BancoNaoEncontrado, isc_io_error, "I/O error during \"open\" operation"},
         {"nothing listening", portaFechada, "/nao/existe/ROZERERO.FDB", BancoTeste::SenhaServidor(),
          TMotivoFalhaBanco::ServidorInacessivel, isc_network_error, "Unable to complete network request"},
