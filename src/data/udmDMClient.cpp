@@ -2,6 +2,7 @@
 
 #include "untAcertoRelogio.h"
 #include "untInfoConexao.h"
+#include "diagnostics/untFalhaBanco.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/Sistema.h"
@@ -59,9 +60,11 @@ std::unique_ptr<TClientDataSet> AbreConsulta(TLocalConnection* p_Local, const QS
         dataSet->Open();
     } catch (const Exception& e) {
         // The statement goes to the log, not onto the waiting room's screen.
-        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok,
-                      QString(), QString(), EsperaMensagemMs);
-        RegistraConsultaFalha("GetClientDataSet - 3a.ERRO " + e.Message(), p_SQL);
+        const TFalhaDescrita falha = DescreveFalha(e);
+        ExibeMensagem(0, "Erro ao abrir consulta:\r\n" + falha.Tela, TIconeMensagem::Erro | TBotoesMensagem::Ok,
+                      QString(), QString(), EsperaMensagemMs, QStringList(), TBotaoPadrao::Primeiro, false, QString(),
+                      falha.Detalhes);
+        RegistraConsultaFalha("GetClientDataSet - 3a.ERRO " + TextoFalhaParaLog(e), p_SQL);
         if (p_AborarSistema) {
             ExibeMensagem(0, "O Sistema será finalizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
                           QString(), EsperaMensagemMs);

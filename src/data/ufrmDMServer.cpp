@@ -1,6 +1,7 @@
 #include "ufrmDMServer.h"
 
 #include "untFirebird.h"
+#include "diagnostics/untFalhaBanco.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/Sistema.h"
@@ -107,9 +108,11 @@ bool TDMServer::Open_Dataset(TClientDataSet& p_CDS)
         return true;
     } catch (const Exception& e) {
         // The statement goes to the log, not onto the waiting room's screen.
-        RegistraConsultaFalha("Open_Dataset - ERRO " + e.Message(), p_CDS.CommandText);
-        ExibeMensagem(0, "Erro ocorrido:\r\n" + e.Message(), TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
-                      QString(), EsperaMensagemMs);
+        RegistraConsultaFalha("Open_Dataset - ERRO " + TextoFalhaParaLog(e), p_CDS.CommandText);
+        const TFalhaDescrita falha = DescreveFalha(e);
+        ExibeMensagem(0, "Erro ocorrido:\r\n" + falha.Tela, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
+                      QString(), EsperaMensagemMs, QStringList(), TBotaoPadrao::Primeiro, false, QString(),
+                      falha.Detalhes);
         return false;
     } catch (const std::exception& e) {
         RegistraConsultaFalha("Open_Dataset - ERRO " + QString::fromLocal8Bit(e.what()), p_CDS.CommandText);

@@ -1,5 +1,6 @@
 #include "untFirebird.h"
 
+#include "diagnostics/untFalhaBanco.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/IniFile.h"
@@ -62,6 +63,7 @@ void TFirebird::LocalizaBanco(const QString& p_Pasta)
     }
     const QString dbx = pasta + "dbxconnections.ini";
     if (!QFileInfo::exists(dbx)) {
+        GravaLog("Arquivo de conexão não localizado: nem " + cliente + " nem " + dbx + " existe.", "S");
         ExibeMensagem(0, "Arquivo de conexão não localizado.", TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(),
                       QString(), EsperaMensagemMs);
         throw ESemArquivoConexao();
@@ -134,11 +136,18 @@ bool TFirebird::ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErr
         if (!p_SQLCon.Connected())
             p_SQLCon.Open();
     } catch (const Exception& e) {
-        if (p_MostraNotificaoErro)
+        // The server's own words and code go to the log and the message's
+        // details; the screen reads the reason in Portuguese.
+        const QString banco = p_SQLCon.ParamValue("Database");
+        GravaLog("Não foi possível conectar ao banco de dados " + banco + ":\r\n" + TextoFalhaParaLog(e), "S");
+        if (p_MostraNotificaoErro) {
+            const TFalhaDescrita falha = DescreveFalha(e);
             ExibeMensagem(2,
-                          "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n"
-                              + p_SQLCon.ParamValue("Database") + "\r\n" + "Erro ocorrido:" + "\r\n" + e.Message(),
-                          TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
+                          "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n" + banco
+                              + "\r\n" + "Erro ocorrido:" + "\r\n" + falha.Tela,
+                          TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
+                          QStringList(), TBotaoPadrao::Primeiro, false, QString(), falha.Detalhes);
+        }
     }
     return p_SQLCon.Connected();
 }

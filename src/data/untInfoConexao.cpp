@@ -92,6 +92,7 @@ void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString&
         PastaSistema + (EhTipoServidor(p_TipoAplicacao) ? "TAVOR_SERVIDOR.INI" : "TAVOR_CLIENTE.INI");
     ValidaArquivoConexao(p_TipoAplicacao, arquivo);
     if (!QFileInfo::exists(arquivo)) {
+        GravaLog("Arquivo de conexão não localizado: " + arquivo, "S");
         ExibeMensagem(1, "O arquivo de configuração de conexão não foi localizado:\r\n" + arquivo,
                       TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs);
         QCoreApplication::quit();

@@ -1,5 +1,7 @@
 #include "untSQLConnection.h"
 
+#include "untMotivoFirebird.h"
+
 #include "platform/SinaisEncerramento.h"
 #include "platform/TrabalhoAParte.h"
 
@@ -172,7 +174,7 @@ bool EhConflitoEntreTransacoes(long p_Codigo)
 
 EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo)
 {
-    return EDatabaseError(p_Mensagem, p_Codigo, EhErroDeConexaoPerdida(p_Codigo));
+    return EDatabaseError(p_Mensagem, p_Codigo, EhErroDeConexaoPerdida(p_Codigo), MotivoFirebird(p_Codigo));
 }
 
 namespace {
@@ -271,7 +273,7 @@ void TSQLConnection::VerificaPrazo(const TPrazoComando& p_Prazo, const QString& 
                            .arg(PrazoEmVigor().count());
     if (!p_Erro.isEmpty())
         mensagem += "\r\n" + p_Erro;
-    throw EDatabaseError(mensagem, isc_net_read_err, true);
+    throw ErroFirebird(mensagem, isc_net_read_err);
 }
 
 void TSQLConnection::Open()
@@ -305,10 +307,10 @@ void TSQLConnection::Open()
             LancaErro(erro);
         }
         if (!anexo)
-            throw EDatabaseError(QString("Sem resposta do banco de dados em %1 ms ao conectar: a conexão foi dada "
-                                         "como perdida.")
-                                     .arg(PrazoEmVigor().count()),
-                                 isc_net_connect_err, true);
+            throw ErroFirebird(QString("Sem resposta do banco de dados em %1 ms ao conectar: a conexão foi dada "
+                                       "como perdida.")
+                                   .arg(PrazoEmVigor().count()),
+                               isc_net_connect_err);
         auto novo = std::make_unique<TAnexo>();
         novo->Anexo = anexo;
         novo->Codec = codec;

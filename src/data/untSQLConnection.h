@@ -176,7 +176,8 @@ bool EhErroDeConexaoPerdida(long p_Codigo);
 // The same write may succeed when tried again.
 bool EhConflitoEntreTransacoes(long p_Codigo);
 // The error the gateway raises for Firebird's text and first error code,
-// marked as a lost connection when the code says so.
+// marked as a lost connection when the code says so, with the code's reason
+// (MotivoFirebird).
 EDatabaseError ErroFirebird(const QString& p_Mensagem, long p_Codigo);
 
 // The Firebird library answers SIGTERM and SIGINT by shutting its engine down

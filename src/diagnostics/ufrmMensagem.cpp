@@ -384,6 +384,7 @@ void TFrmMensagem::Prepara(const TMensagem& p_Mensagem)
     FArquivo = p_Mensagem.Arquivo;
     FSQL = p_Mensagem.SQL;
     SpdBtnSQL->setVisible(!FSQL.isEmpty());
+    FDetalhes = p_Mensagem.Detalhes;
 }
 
 void TFrmMensagem::showEvent(QShowEvent* p_Evento)
@@ -480,7 +481,7 @@ void TFrmMensagem::SpdBtnAjudaClick()
 
 void TFrmMensagem::SpdBtnCopiarMensagemClick()
 {
-    QApplication::clipboard()->setText(MmMensagem->toPlainText());
+    QApplication::clipboard()->setText(TextoParaSuporte());
     TInterfaceGrafica::Instancia().AvisoInformacao("Mensagem copiada para área de transferência.", "TAVOR");
 }
 
@@ -560,7 +561,7 @@ void TFrmMensagem::EnviaAoSuporte(const TContaEmail& p_Conta, const QString& p_C
     FEmail->Destinatario = p_Conta.Destino;
     FEmail->NomeDestinatario = "SUPORTE SOLINAVEX";
     FEmail->Assunto = "Mensagem : Janela TAVOR";
-    FEmail->Corpo = LinhasMensagemSuporte(DadosMensagemSuporte(FNumero, MmMensagem->toPlainText(), p_Comentario));
+    FEmail->Corpo = LinhasMensagemSuporte(DadosMensagemSuporte(FNumero, TextoParaSuporte(), p_Comentario));
     FEmail->Anexos = QStringList{FArquivosEmail->Anexo()};
     FEmail->EnviarEmailAssincrono(true, [this](bool p_Enviado, const QString& p_Erro) {
         // The screenshot and its archive go, whatever the outcome.
@@ -572,6 +573,12 @@ void TFrmMensagem::EnviaAoSuporte(const TContaEmail& p_Conta, const QString& p_C
 }
 
 TFrmMensagem::~TFrmMensagem() = default;
+
+QString TFrmMensagem::TextoParaSuporte() const
+{
+    const QString texto = MmMensagem->toPlainText();
+    return FDetalhes.isEmpty() ? texto : texto + "\n\n" + TextoDoMemo(FDetalhes);
+}
 
 void TFrmMensagem::FimEmail(const QString& p_Erro)
 {

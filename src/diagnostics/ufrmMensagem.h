@@ -64,6 +64,9 @@ public:
     QPushButton* BotaoPadrao() const { return FBotaoPadrao; }
     // The help page address for the message shown.
     QString EnderecoAjuda() const;
+    // What the copy button copies and the support e-mail quotes: the text
+    // shown and, after a blank line, the message's details.
+    QString TextoParaSuporte() const;
 
     void BtnOkCancelar_OkClick(QPushButton* p_Botao);
     void ChkBxConfirmacaoClick();
@@ -102,6 +105,7 @@ private:
     int FNumero = 0;
     QString FArquivo;
     QString FSQL;
+    QString FDetalhes;
     QPoint FArrasto;
     std::unique_ptr<TArquivosSuporte> FArquivosEmail;
     std::unique_ptr<TEnviaEmail> FEmail;

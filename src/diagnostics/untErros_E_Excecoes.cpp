@@ -1,11 +1,13 @@
 #include "untErros_E_Excecoes.h"
 
+#include "untFalhaBanco.h"
 #include "untMensagem.h"
 #include "untLog.h"
 #include "platform/ScriptPrivado.h"
 #include "platform/SinaisEncerramento.h"
 #include "platform/Sistema.h"
 #include "platform/SysUtils.h"
+#include "platform/TentativasPartida.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,7 +24,9 @@ std::atomic<bool> gv_ReiniciarSistema{false};
 
 namespace {
 
-constexpr int EsperaReinicioPadraoMs = 10000;
+// The new copy starts as soon as the old one has ended: a pause here would be
+// a black screen in the waiting room.
+constexpr int EsperaReinicioPadraoMs = 0;
 const QString LogLido = "Remote error: Error reading data from the connection";
 
 // Set while a recognised failure is handled or queued for the window thread.
@@ -60,6 +64,18 @@ QString Mensagem(const std::exception& p_E)
     return QString::fromLocal8Bit(p_E.what());
 }
 
+// The reason the screen gives, in Portuguese: the one the database's error
+// code names, or else the one the failure's kind implies.
+QString MotivoNaTela(TCasoExcecao p_Caso, const std::exception& p_E)
+{
+    const auto* banco = dynamic_cast<const EDatabaseError*>(&p_E);
+    const QString motivo = banco ? TextoMotivoFalha(banco->Motivo()) : QString();
+    if (!motivo.isEmpty())
+        return motivo;
+    return TextoMotivoFalha(p_Caso == TCasoExcecao::ConexaoRecusada ? TMotivoFalhaBanco::ServidorInacessivel
+                                                                     : TMotivoFalhaBanco::ConexaoPerdida);
+}
+
 } // namespace
 
 TCasoExcecao TErros_E_Excecoes::Classifica(const std::exception& p_E)
@@ -85,18 +101,20 @@ void TErros_E_Excecoes::ManipulaExcecoes(QObject*, const std::exception& p_E)
     const TCasoExcecao caso = Classifica(p_E);
     if (caso == TCasoExcecao::Nenhum || EmTratamento.exchange(true))
         return;
-    const QString mensagem = Mensagem(p_E);
+    // The server's own words (and code) for the log and the message's details.
+    const QString detalhes = TextoFalhaParaLog(p_E);
+    const QString motivo = MotivoNaTela(caso, p_E);
     QCoreApplication* aplicacao = QCoreApplication::instance();
     if (!aplicacao || QThread::currentThread() == aplicacao->thread()) {
-        Trata(caso, mensagem);
+        Trata(caso, motivo, detalhes);
         return;
     }
     // The caller (the poller) goes on; the window thread shows, logs and restarts.
     QMetaObject::invokeMethod(
         aplicacao,
-        [caso, mensagem] {
+        [caso, motivo, detalhes] {
             try {
-                Trata(caso, mensagem);
+                Trata(caso, motivo, detalhes);
             } catch (const std::exception& e) {
                 // Nobody above to tell: the next failure tries again.
                 qWarning().noquote() << "Reinício não realizado:" << Mensagem(e);
@@ -105,24 +123,26 @@ void TErros_E_Excecoes::ManipulaExcecoes(QObject*, const std::exception& p_E)
         Qt::QueuedConnection);
 }
 
-void TErros_E_Excecoes::Trata(TCasoExcecao p_Caso, const QString& p_Mensagem)
+void TErros_E_Excecoes::Trata(TCasoExcecao p_Caso, const QString& p_Motivo, const QString& p_Detalhes)
 {
     const auto libera = qScopeGuard([] { EmTratamento = false; });
     Avisa(AvisoDeFalha);
     QString texto;
-    QString linhaLog = "Connection refused: " + p_Mensagem;
+    QString linhaLog = "Connection refused: " + p_Detalhes;
+    // On screen the reason in Portuguese; the server's English stays in the
+    // log and in the message's details, for support.
     if (p_Caso == TCasoExcecao::ConexaoPerdida)
         texto = "A conexão com o Servidor foi perdida.\r\nVerifique sua conexão de rede e tente novamente.\r\n\r\n"
-                + p_Mensagem;
+                + p_Motivo;
     else if (p_Caso == TCasoExcecao::ConexaoRecusada)
         texto = "Não foi possível se conectar com o servidor.\r\nVerifique sua conexão de rede e se o servidor está "
                 "em execução.\r\n\r\n"
-                + p_Mensagem;
+                + p_Motivo;
     else
         linhaLog = LogLido;
     if (!texto.isEmpty())
         ExibeMensagem(0, texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
-                      QStringList(), TBotaoPadrao::Primeiro, true);
+                      QStringList(), TBotaoPadrao::Primeiro, true, QString(), p_Detalhes);
     try {
         GravaLog(linhaLog, "S");
     } catch (const std::exception&) {
@@ -148,20 +168,23 @@ int TErros_E_Excecoes::EsperaReinicioMs()
     return ok && espera >= 0 ? espera : EsperaReinicioPadraoMs;
 }
 
-QStringList TErros_E_Excecoes::LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
-                                                    const QString& p_NomeExecutavel, const QString& p_Script,
-                                                    int p_EsperaMs)
+QStringList TErros_E_Excecoes::LinhasScriptReinicio(const TScriptReinicio& p_Script)
 {
-    return {
+    const QString remove = "rm -f " + AspasShell(p_Script.Script);
+    QStringList linhas{
         "#!/bin/sh",
-        "# Restarts " + p_NomeExecutavel.toUpper()
-            + " after the wait, once the old copy has ended, then removes itself.",
-        "sleep " + QString::number(std::max(0, p_EsperaMs) / 1000.0, 'f', 3),
-        LinhaEsperaFimProcesso(p_IdProcesso),
-        "cd " + AspasShell(p_PastaPrograma) + " || exit 1",
-        AspasShell("./" + p_NomeExecutavel) + " >/dev/null 2>&1 &",
-        "rm -f " + AspasShell(p_Script),
+        "# Restarts " + p_Script.NomeExecutavel.toUpper()
+            + " as soon as the old copy has ended; removes itself once the new copy holds the display's lock.",
     };
+    if (p_Script.EsperaMs > 0)
+        linhas << "sleep " + QString::number(p_Script.EsperaMs / 1000.0, 'f', 3);
+    linhas << LinhaEsperaFimProcesso(p_Script.IdProcesso) << LinhaFuncaoEsperaTrava(p_Script.Trava)
+           << "cd " + AspasShell(p_Script.PastaPrograma) + " || { " + remove + "; exit 1; }"
+           // The attempt is a number of ours: nothing from outside reaches the command line.
+           << QString(TentativasPartida::Variavel) + "=" + QString::number(std::max(1, p_Script.Tentativa)) + " "
+                  + AspasShell("./" + p_Script.NomeExecutavel) + " >/dev/null 2>&1 &"
+           << "espera_trava $!" << remove;
+    return linhas;
 }
 
 void TErros_E_Excecoes::ForcaReiniciarSistema()
@@ -178,8 +201,18 @@ QString TErros_E_Excecoes::IniciaReinicio()
     const int espera = EsperaReinicioMs();
     // Written where only this user can write, and waiting inside itself: nothing
     // is opened again by its name after a wait.
+    const int tentativa = TentativasPartida::Proxima();
     const QString script = GravaScriptPrivado([&](const QString& p_Caminho) {
-        return LinhasScriptReinicio(id, pastaPrograma, QFileInfo(executavel).fileName(), p_Caminho, espera);
+        TScriptReinicio reinicio;
+        reinicio.IdProcesso = id;
+        reinicio.PastaPrograma = pastaPrograma;
+        reinicio.NomeExecutavel = QFileInfo(executavel).fileName();
+        reinicio.Script = p_Caminho;
+        // The lock lives in the scripts' own folder.
+        reinicio.Trava = QFileInfo(p_Caminho).absolutePath() + '/' + NomeTravaExibicao;
+        reinicio.Tentativa = tentativa;
+        reinicio.EsperaMs = espera;
+        return LinhasScriptReinicio(reinicio);
     });
     if (!QDir::setCurrent(pastaPrograma)) {
         QFile::remove(script);

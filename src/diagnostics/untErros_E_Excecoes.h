@@ -27,6 +27,18 @@ extern std::atomic<bool> gv_ReiniciarSistema;
 // The failures the handler recognises.
 enum class TCasoExcecao { Nenhum, ConexaoPerdida, LeituraRemota, ConexaoRecusada };
 
+// What a restart script needs to know.
+struct TScriptReinicio
+{
+    qint64 IdProcesso = 0;  // the copy that must end before the new one starts
+    QString PastaPrograma;  // where the new copy starts, from its file there
+    QString NomeExecutavel; // that file's name as on disk
+    QString Script;         // the script's own path (it removes itself)
+    QString Trava;          // the display's lock file (NomeTravaExibicao)
+    int Tentativa = 1;      // the new copy's attempt (TentativasPartida)
+    int EsperaMs = 0;       // a pause before the new copy (tests only)
+};
+
 class TErros_E_Excecoes
 {
 public:
@@ -38,8 +50,8 @@ public:
     // is enough.
     void ManipulaExcecoes(QObject* p_Sender, const std::exception& p_E);
     // Writes the restart script in the private scripts folder, starts it (it
-    // waits 10 s, then for this copy's end) and ends this process. Throws when
-    // the script cannot be written or started.
+    // waits for this copy's end and starts the new copy at once) and ends
+    // this process. Throws when the script cannot be written or started.
     static void ForcaReiniciarSistema();
     // The first half of it: writes and starts the restart script (an error
     // when that fails), then runs the restart's notice (below), and gives back
@@ -58,13 +70,16 @@ public:
     static bool TratamentoEmCurso();
 
     static TCasoExcecao Classifica(const std::exception& p_E);
-    // The lines of the restart script for this process.
-    static QStringList LinhasScriptReinicio(qint64 p_IdProcesso, const QString& p_PastaPrograma,
-                                            const QString& p_NomeExecutavel, const QString& p_Script,
-                                            int p_EsperaMs);
-    // Milliseconds the restart script waits before starting the new copy.
+    // The lines of a restart script: once the old copy has ended it starts
+    // the new one at once, telling it its attempt, and removes itself once
+    // that copy holds the display's lock (or has ended, or 20 s have passed).
+    static QStringList LinhasScriptReinicio(const TScriptReinicio& p_Script);
+    // Milliseconds the restart script pauses before starting the new copy:
+    // none, unless TAVOR_ESPERA_REINICIO_MS says otherwise (tests that need
+    // time between the two copies). The wait between failed attempts belongs
+    // to the new copy (TentativasPartida), which shows its state meanwhile.
     static int EsperaReinicioMs();
 
 private:
-    static void Trata(TCasoExcecao p_Caso, const QString& p_Mensagem);
+    static void Trata(TCasoExcecao p_Caso, const QString& p_Motivo, const QString& p_Detalhes);
 };

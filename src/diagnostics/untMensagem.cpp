@@ -12,7 +12,7 @@ class TRelatorPadrao : public TRelatorMensagens
 public:
     TRespostaMensagem Exibe(const TMensagem& p_Mensagem) override
     {
-        QString texto = p_Mensagem.Texto;
+        QString texto = p_Mensagem.TextoComDetalhes();
         texto.replace("\r\n", "\n");
         QTextStream(stderr) << texto << "\n";
         return RespostaSemInterface(p_Mensagem.Tipo.Botoes);
@@ -75,8 +75,13 @@ std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_R
 TRespostaMensagem ExibeMensagem(int p_Numero, const QString& p_Mensagem, TTipoMensagem p_Tipo,
                                 const QString& p_Confirmacao, const QString& p_Arquivo, int p_TempoEspera,
                                 const QStringList& p_Legendas, TBotaoPadrao p_BotaoPadrao, bool p_ManterSeta,
-                                const QString& p_SQL)
+                                const QString& p_SQL, const QString& p_Detalhes)
 {
     return ExibeMensagem(TMensagem{p_Numero, p_Mensagem, p_Tipo, p_Confirmacao, p_Arquivo, p_TempoEspera,
-                                   p_Legendas, p_BotaoPadrao, p_ManterSeta, p_SQL});
+                                   p_Legendas, p_BotaoPadrao, p_ManterSeta, p_SQL, p_Detalhes});
+}
+
+QString TMensagem::TextoComDetalhes() const
+{
+    return Detalhes.isEmpty() ? Texto : Texto + "\r\n\r\n" + Detalhes;
 }

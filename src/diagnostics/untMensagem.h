@@ -58,6 +58,13 @@ struct TMensagem
     TBotaoPadrao BotaoPadrao = TBotaoPadrao::Primeiro;
     bool ManterSeta = false;
     QString SQL; // a statement the message offers to copy, when not empty
+    // For support, not for the screen: the server's own words and error code
+    // behind a Portuguese text. They go with the copied text and the support
+    // e-mail.
+    QString Detalhes;
+
+    // The text followed, after a blank line, by the details when there are any.
+    QString TextoComDetalhes() const;
 };
 
 class TRelatorMensagens
@@ -84,7 +91,7 @@ TRespostaMensagem ExibeMensagem(int p_Numero, const QString& p_Mensagem, TTipoMe
                                 const QString& p_Confirmacao = QString(), const QString& p_Arquivo = QString(),
                                 int p_TempoEspera = 0, const QStringList& p_Legendas = QStringList(),
                                 TBotaoPadrao p_BotaoPadrao = TBotaoPadrao::Primeiro, bool p_ManterSeta = false,
-                                const QString& p_SQL = QString());
+                                const QString& p_SQL = QString(), const QString& p_Detalhes = QString());
 
 // Hands the question to the installed reporter.
 std::optional<QString> PerguntaTexto(const QString& p_Titulo, const QString& p_Rotulo, const QString& p_Padrao);

@@ -7,3 +7,12 @@
 #include <QString>
 
 void MarcaPasso(const QString& p_Senha);
+
+class QWidget;
+
+// For measuring a restart's black gap from outside: when TAVOR_MARCA_QUADROS
+// names a folder, the window's frames are noted there in microseconds since
+// the epoch: "<pid>.primeiro" the first frame painted while the window
+// covered its whole screen, "<pid>.ultimo" the latest frame (rewritten at
+// each one). Nothing is done otherwise.
+void MarcaQuadros(QWidget& p_Janela);

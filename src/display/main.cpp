@@ -3,16 +3,21 @@
 #include "platform/TrabalhoAParte.h"
 #include "ufrmPrincipal.h"
 #include "data/untSQLConnection.h"
+#include "MarcaPassos.h"
 #include "platform/InstanciaUnica.h"
+#include "platform/ScriptPrivado.h"
+#include "platform/TentativasPartida.h"
 #include "platform/PastaDados.h"
 #include "platform/RaizFirebird.h"
 #include "platform/SinaisEncerramento.h"
 #include "platform/Sistema.h"
 #include "diagnostics/ufrmMensagem.h"
 #include "diagnostics/untLog.h"
+#include "diagnostics/untMotivoEncerramento.h"
 #include "platform/InterfaceGrafica.h"
 #include "support/untDadosSuporte.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,8 +26,6 @@
 
 namespace {
 
-// The kiosk session (tavor_painel) reads this file in the private folder.
-const QString NomeTravaExibicao = "tavor_monitor_senha.trava";
 // Well inside the session's 30 s of silence before it ends a display.
 constexpr int IntervaloVidaMs = 2000;
 // How long the end lets the connections' ends run on their own threads.
@@ -76,6 +79,8 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> codigo = RespondeOpcoes(argc, argv))
         return *codigo;
+    // Taken out of the environment before any thread runs.
+    TentativasPartida::Atual();
     // Decided first: a copy still connecting holds the lock as well.
     TInstanciaUnica instancia("{TAVORMONIORSENHA0AEEEBCD-2742-4336-82C1-8B8423726F98}", NomeTravaExibicao);
     if (!instancia.Obtem()) {
@@ -93,6 +98,8 @@ int main(int argc, char** argv)
     vida.start(IntervaloVidaMs);
     AvisaInstalacao(PreparaPastaDados(QCoreApplication::applicationDirPath()));
     AvisaInstalacao(instancia.Aviso());
+    if (!instancia.CaminhoTrava().isEmpty())
+        RegistraMotivoEncerramentoAnterior(QFileInfo(instancia.CaminhoTrava()).absolutePath());
     AvisaInstalacao(PreparaRaizFirebird(QCoreApplication::applicationDirPath()));
     // After the Firebird library set up its own handlers: ours answer the
     // signals, and its shutdown callback hands them over too.
@@ -114,6 +121,12 @@ int main(int argc, char** argv)
         aplicacao.DefineManipulador(&janela.Excecoes());
         QObject::connect(&instancia, &TInstanciaUnica::OutraInstanciaIniciada, &janela,
                          &TFrmPrincipal::RestauraJanela);
+        MarcaQuadros(janela);
+        // A copy that follows failed starts waits first, showing that it has
+        // no connection; one that reached the calls lets the next start at once.
+        janela.Ciclo().DefineEsperaInicial(TentativasPartida::EsperaAntes(TentativasPartida::Atual()));
+        QObject::connect(&janela.Ciclo(), &TCicloPainel::PrimeiraExibicao, &janela,
+                         [] { TentativasPartida::MarcaPartidaBemSucedida(); });
         janela.show();
         codigo = aplicacao.exec();
         aplicacao.DefineManipulador(nullptr);

@@ -167,3 +167,14 @@ QString LinhaEsperaFimProcesso(qint64 p_Id)
     return "while kill -0 " + id + " 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' /proc/" + id
            + "/status; do sleep 0.2; done";
 }
+
+QString LinhaFuncaoEsperaTrava(const QString& p_Trava, int p_Segundos)
+{
+    if (p_Trava.isEmpty())
+        return "espera_trava() { :; }";
+    return "espera_trava() { limite_trava=$(( $(date +%s) + " + QString::number(p_Segundos)
+           + " )); while [ \"$(head -n 1 " + AspasShell(p_Trava)
+           + " 2>/dev/null)\" != \"$1\" ] && kill -0 \"$1\" 2>/dev/null"
+             " && ! grep -qs '^State:[[:space:]]*Z' \"/proc/$1/status\""
+             " && [ \"$(date +%s)\" -lt \"$limite_trava\" ]; do sleep 0.05; done; }";
+}

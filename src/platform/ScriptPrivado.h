@@ -7,6 +7,16 @@
 
 #include <functional>
 
+// The display's single-instance lock in PastaPrivada(): the running copy holds
+// it and it names that copy's process id (the kiosk session and the restart
+// scripts read it).
+inline constexpr char NomeTravaExibicao[] = "tavor_monitor_senha.trava";
+// One line of text the kiosk session leaves in PastaPrivada() before it ends
+// a display that hung: why. The next copy logs it and removes the file.
+inline constexpr char NomeMotivoEncerramento[] = "tavor_monitor_senha.motivo";
+// How long a script waits for the copy it started to hold the display's lock.
+inline constexpr int EsperaTravaSegundos = 20;
+
 // The folder for them: "tavor" inside XDG_RUNTIME_DIR when that folder is the
 // user's own and closed to others, otherwise inside ~/.cache. It is made with
 // mode 0700; an existing one must be a real folder (not a link) owned by this
@@ -38,3 +48,10 @@ QString AspasShell(const QString& p_Texto);
 // A shell line that returns once process p_Id has ended; a copy that has
 // ended but was not yet reaped by its parent counts as ended.
 QString LinhaEsperaFimProcesso(qint64 p_Id);
+
+// A shell line defining the function espera_trava PID, which returns once
+// the lock file p_Trava names process PID (the copy just started holds the
+// display's lock), once PID has ended, or after p_Segundos. A script removes
+// itself only after it, so that the kiosk session always sees either the
+// script or the new copy's lock, never neither. No lock file: it returns at once.
+QString LinhaFuncaoEsperaTrava(const QString& p_Trava, int p_Segundos = EsperaTravaSegundos);

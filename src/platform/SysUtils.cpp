@@ -14,8 +14,9 @@ Exception::Exception(const QString& p_Mensagem)
 {
 }
 
-EDatabaseError::EDatabaseError(const QString& p_Mensagem, long p_Codigo, bool p_ConexaoPerdida)
-    : Exception(p_Mensagem), FCodigo(p_Codigo), FConexaoPerdida(p_ConexaoPerdida)
+EDatabaseError::EDatabaseError(const QString& p_Mensagem, long p_Codigo, bool p_ConexaoPerdida,
+                               TMotivoFalhaBanco p_Motivo)
+    : Exception(p_Mensagem), FCodigo(p_Codigo), FConexaoPerdida(p_ConexaoPerdida), FMotivo(p_Motivo)
 {
 }
 

@@ -22,19 +22,35 @@ private:
     QString FMensagem;
 };
 
+// The common reasons a database refuses or drops the display, which the
+// waiting room reads in Portuguese; Outro: any other (or none known).
+enum class TMotivoFalhaBanco {
+    Outro,
+    SenhaRecusada,
+    BancoNaoEncontrado,
+    ServidorInacessivel,
+    ConexaoPerdida,
+    BancoDesligado,
+    ConflitoDeBloqueio,
+};
+
 // A failed database operation. Codigo is Firebird's first error code (0 when
 // the error did not come from the engine); ConexaoPerdida says that the
-// attachment is gone (the gateway that raises the error knows the codes).
+// attachment is gone and Motivo what the code means (the gateway that raises
+// the error knows the codes).
 class EDatabaseError : public Exception
 {
 public:
-    EDatabaseError(const QString& p_Mensagem, long p_Codigo = 0, bool p_ConexaoPerdida = false);
+    EDatabaseError(const QString& p_Mensagem, long p_Codigo = 0, bool p_ConexaoPerdida = false,
+                   TMotivoFalhaBanco p_Motivo = TMotivoFalhaBanco::Outro);
     long Codigo() const { return FCodigo; }
     bool ConexaoPerdida() const { return FConexaoPerdida; }
+    TMotivoFalhaBanco Motivo() const { return FMotivo; }
 
 private:
     long FCodigo;
     bool FConexaoPerdida;
+    TMotivoFalhaBanco FMotivo;
 };
 
 // A silent end of an operation: reported already, or nothing to report.

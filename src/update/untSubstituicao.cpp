@@ -66,10 +66,12 @@ QStringList LinhasScriptSubstituicao(const TSubstituicao& p_Substituicao, const 
         // The programs started do not keep the lock.
         "inicia() { " + AspasShell("./" + n.Executavel) + " 9>&- </dev/null >/dev/null 2>&1 & }",
         "terminou() { ! kill -0 \"$1\" 2>/dev/null || grep -qs '^State:[[:space:]]*Z' \"/proc/$1/status\"; }",
+        LinhaFuncaoEsperaTrava(p_Substituicao.TravaExibicao),
         // The old program runs again; the marks tell it what happened and
-        // keep it from fetching this release again.
+        // keep it from fetching this release again. The script stays until
+        // it holds the display's lock, for the kiosk session to wait for it.
         "reverte() { printf '%s\\n' " + versao + " > " + AspasShell("TEMP/" + n.MarcaReversao) + "; printf '%s\\n' "
-            + versao + " > " + AspasShell("TEMP/" + n.MarcaRecusa) + "; inicia; }",
+            + versao + " > " + AspasShell("TEMP/" + n.MarcaRecusa) + "; inicia; espera_trava $!; }",
         "if mv -f " + executavel + " " + antigo + "; then",
         "  if mv -f " + novo + " " + executavel + " && chmod " + QString::number(p_Substituicao.Permissoes, 8)
             + " " + executavel + "; then",
@@ -98,6 +100,8 @@ QString GravaScriptSubstituicao(TSubstituicao p_Substituicao)
 {
     if (p_Substituicao.Trava.isEmpty())
         p_Substituicao.Trava = PastaPrivada() + "/atualizacao.trava";
+    if (p_Substituicao.TravaExibicao.isEmpty())
+        p_Substituicao.TravaExibicao = PastaPrivada() + '/' + NomeTravaExibicao;
     return GravaScriptPrivado(
         [&](const QString& p_Caminho) { return LinhasScriptSubstituicao(p_Substituicao, p_Caminho); });
 }

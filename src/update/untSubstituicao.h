@@ -39,6 +39,8 @@ struct TSubstituicao
     int Permissoes = 0755;  // given to the new executable
     int VigiaSegundos = 30; // how long the script waits for the new program's first screen
     QString Trava;          // the lock file that keeps two scripts from moving the same files
+    QString TravaExibicao;  // the display's single-instance lock (NomeTravaExibicao): the script
+                            // removes itself once the old program it starts again holds it
 };
 
 // The variable that names, for a new program started by the script, the file
@@ -49,8 +51,8 @@ QString ArquivoConfirmacao(const TSubstituicao& p_Substituicao);
 
 // The script's lines; p_Script is its own path (removed at its end).
 QStringList LinhasScriptSubstituicao(const TSubstituicao& p_Substituicao, const QString& p_Script);
-// Writes the script into the private folder (Trava, when empty, is the lock
-// file there); returns its path. Throws Exception.
+// Writes the script into the private folder (Trava and TravaExibicao, when
+// empty, are the lock files there); returns its path. Throws Exception.
 QString GravaScriptSubstituicao(TSubstituicao p_Substituicao);
 // Starts the written script. Throws Exception when it cannot (nothing has
 // been moved then; the script is removed).

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 using namespace ComumAtualizacao;
 
 TEST(NomesAtualizacao, NomesEmDiscoEMaiusculasSoOndeNaoFazemMal)
@@ -141,6 +143,30 @@ TEST_F(ScriptSubstituicao, SoUmaFalhaAntesDaPrimeiraTelaDevolveOAntigo)
         QTest::qWait(c.revertido ? 0 : 100);
         QDir(Programa).removeRecursively();
     }
+}
+
+TEST_F(ScriptSubstituicao, DevolvidoOAntigoOScriptEsperaATravaDaExibicao)
+{
+    // The old program, started again, takes the display's lock a second
+    // later: until then the script stays, for the kiosk session to wait.
+    const QString trava = Pasta.filePath("tavor_monitor_senha.trava");
+    Grava(Programa + "/tavor_monitor_senha",
+          "#!/bin/sh\necho velho >> ran.txt\nsleep 1\necho $$ > '" + trava.toUtf8() + "'\nsleep 3\n", 0x7700);
+    TSubstituicao substituicao = Liberacao("#!/bin/sh\necho novo >> ran.txt\nexit 3\n", "1.0.0.2", 5);
+    substituicao.TravaExibicao = trava;
+    QProcess antigo;
+    antigo.start("true", {});
+    ASSERT_TRUE(antigo.waitForStarted());
+    const qint64 id = antigo.processId();
+    ASSERT_TRUE(antigo.waitForFinished(5000));
+    const auto sh = Inicia(substituicao, id, "5E6F.sh");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RanAgora("novo\nvelho\n"); }, 5000)) << Ran().toStdString();
+    EXPECT_TRUE(QFile::exists(Pasta.filePath("5E6F.sh"))) << "the old program does not hold the lock yet";
+    ASSERT_TRUE(sh->waitForFinished(5000));
+    EXPECT_FALSE(QFile::exists(Pasta.filePath("5E6F.sh")));
+    const qint64 velho = LeArquivo(trava).trimmed().toLongLong();
+    EXPECT_EQ(::kill(pid_t(velho), 0), 0) << "the old program runs on";
+    ::kill(pid_t(velho), SIGKILL);
 }
 
 TEST_F(ScriptSubstituicao, NovoProgramaQueNaoPodeSerMovidoDevolveOAntigo)

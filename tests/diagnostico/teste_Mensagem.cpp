@@ -115,6 +115,34 @@ TEST_F(Mensagem, ConteudoDaJanela)
                                                   "TAVOR: Mensagem copiada para área de transferência."}));
 }
 
+TEST_F(Mensagem, DetalhesSoParaOSuporte)
+{
+    // The server's words behind a Portuguese text: not on screen, but in what
+    // the copy button copies and the support e-mail quotes.
+    InstalaJanelaMensagens();
+    TMensagem mensagem;
+    mensagem.Numero = 2;
+    mensagem.Texto = "Erro ocorrido:\r\nO servidor recusou o usuário ou a senha do banco de dados.";
+    mensagem.Detalhes = "Your user name and password are not defined.\r\nCódigo do erro no Firebird: 335544472";
+    mensagem.TempoEspera = 5000;
+    QString memo;
+    QString suporte;
+    DefineObservadorJanelaMensagem([&](TFrmMensagem& j) {
+        memo = j.MmMensagem->toPlainText();
+        suporte = j.TextoParaSuporte();
+        j.SpdBtnCopiarMensagem->click();
+        j.BtnOpcao3->click();
+    });
+    ExibeMensagem(mensagem);
+    DefineObservadorJanelaMensagem({});
+    EXPECT_EQ(memo, "Erro ocorrido:\nO servidor recusou o usuário ou a senha do banco de dados.");
+    const QString esperado = "Erro ocorrido:\nO servidor recusou o usuário ou a senha do banco de dados.\n\n"
+                             "Your user name and password are not defined.\nCódigo do erro no Firebird: 335544472";
+    EXPECT_EQ(suporte, esperado);
+    EXPECT_EQ(QApplication::clipboard()->text(), esperado);
+    EXPECT_EQ(mensagem.TextoComDetalhes(), mensagem.Texto + "\r\n\r\n" + mensagem.Detalhes);
+}
+
 TEST_F(Mensagem, TempoDeEsperaRespondeOk)
 {
     bool temporizador = false;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -212,4 +213,46 @@ TEST(Processos, SegundaCopiaEnquantoAPrimeiraAindaConecta)
     EXPECT_TRUE(segundaSaiu) << "the second copy ends at once";
     EXPECT_EQ(segunda.exitCode(), 0);
     EXPECT_TRUE(primeiraNoAr) << "and leaves the first alone";
+}
+
+// The log says why: a copy ended by the kiosk session's watch (the session
+// left its reason in the private folder), and a start without a connection
+// file.
+TEST(Processos, LogDizPorqueCopiaAnteriorEArquivoDeConexao)
+{
+    TPastaScripts privada;
+    QTemporaryDir pasta;
+    const QString programa = BancoTeste::InstalaPrograma(pasta.path(), "tavor_monitor_senha");
+    const QString pastaPrivada = privada.Pasta.path() + "/tavor";
+    ASSERT_TRUE(QDir().mkpath(pastaPrivada));
+    QFile::setPermissions(pastaPrivada, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString motivo = pastaPrivada + "/tavor_monitor_senha.motivo";
+    {
+        QFile arquivo(motivo);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("a janela não respondeu por 31 s (processo 4242): encerrada com SIGKILL\n");
+    }
+    QProcess exibicao;
+    QProcessEnvironment ambiente = BancoTeste::AmbientePrograma();
+    ambiente.insert("TAVOR_ESPERA_MENSAGEM_MS", "300");
+    exibicao.setProcessEnvironment(ambiente);
+    exibicao.setWorkingDirectory(pasta.path());
+    exibicao.start(programa, {});
+    ASSERT_TRUE(exibicao.waitForStarted(5000));
+    const bool terminou = exibicao.waitForFinished(30000);
+    if (!terminou)
+        Encerra(exibicao);
+    ASSERT_TRUE(terminou) << "without a connection file the program ends";
+    EXPECT_NE(exibicao.exitCode(), 0) << "a failure, for the session to start it again";
+
+    QFile arquivo(pasta.filePath("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString log = QString::fromLatin1(arquivo.readAll());
+    EXPECT_TRUE(log.contains("  Cópia anterior encerrada pela sessão: a janela não respondeu por 31 s (processo "
+                             "4242): encerrada com SIGKILL\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression("  Arquivo de conexão não localizado: nem /\\S*/TAVOR_CLIENTE\\.INI "
+                                                "nem /\\S*/dbxconnections\\.ini existe\\.\r\n")))
+        << log.toStdString();
+    EXPECT_FALSE(QFile::exists(motivo)) << "told once";
 }

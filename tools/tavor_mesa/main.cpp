@@ -21,7 +21,7 @@ public:
     explicit TRelatorErroPadrao(QTextStream& p_Erros) : FErros(p_Erros) {}
     TRespostaMensagem Exibe(const TMensagem& p_Mensagem) override
     {
-        QString texto = p_Mensagem.Texto;
+        QString texto = p_Mensagem.TextoComDetalhes();
         texto.replace("\r\n", "\n");
         FErros << "tavor_mesa: " << texto << "\n";
         FErros.flush();
