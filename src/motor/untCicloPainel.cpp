@@ -3,6 +3,7 @@
 #include "untExibicaoSenhas.h"
 #include "data/untFirebird.h"
 #include "diagnostics/untErros_E_Excecoes.h"
+#include "diagnostics/untFalhaBanco.h"
 #include "diagnostics/untLog.h"
 #include "diagnostics/untMensagem.h"
 #include "platform/SinaisEncerramento.h"
@@ -37,10 +38,10 @@ void Registra(const QString& p_Texto)
     }
 }
 
-void Avisa(const QString& p_Texto)
+void Avisa(const QString& p_Texto, const QString& p_Detalhes = QString())
 {
     ExibeMensagem(0, p_Texto, TIconeMensagem::Erro | TBotoesMensagem::Ok, QString(), QString(), EsperaMensagemMs,
-                  QStringList(), TBotaoPadrao::Primeiro, true);
+                  QStringList(), TBotaoPadrao::Primeiro, true, QString(), p_Detalhes);
 }
 
 TEstadoPainel SinalDoEstado(TEstadoCiclo p_Estado)
@@ -243,16 +244,21 @@ void TCicloPainel::FalhaNaPartida(const std::exception_ptr& p_Erro)
         MudaEstado(TEstadoCiclo::Parando);
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(SaidaFalhaPartida); }, Qt::QueuedConnection);
     } catch (const std::exception& e) {
-        PartidaFalhou(Mensagem(e), true);
+        // The public reads the reason in Portuguese; the server's words go to the log and the details.
+        const TFalhaDescrita falha = DescreveFalha(e);
+        PartidaFalhou(TextoFalhaParaLog(e), true, falha.Tela, falha.Detalhes);
     }
 }
 
-void TCicloPainel::PartidaFalhou(const QString& p_Motivo, bool p_Avisa)
+void TCicloPainel::PartidaFalhou(const QString& p_Motivo, bool p_Avisa, const QString& p_Tela,
+                                 const QString& p_Detalhes)
 {
     MudaEstado(TEstadoCiclo::SemConexao);
     Registra("Falha ao iniciar a exibição das senhas: " + p_Motivo);
     if (p_Avisa)
-        Avisa("Não foi possível iniciar a exibição das senhas:\r\n" + p_Motivo + "\r\n\r\nO sistema será reiniciado.");
+        Avisa("Não foi possível iniciar a exibição das senhas:\r\n" + (p_Tela.isEmpty() ? p_Motivo : p_Tela)
+                  + "\r\n\r\nO sistema será reiniciado.",
+              p_Detalhes);
     if (SinaisEncerramento::Recebido())
         return;
     QString programa;

@@ -176,7 +176,9 @@ private:
     void TentaPartida();
     void FalhaNoFimDoDia(const QString& p_Motivo);
     // Logged, told (p_Avisa) and a restart.
-    void PartidaFalhou(const QString& p_Motivo, bool p_Avisa);
+    // p_Tela: what the screen says instead of p_Motivo (empty: p_Motivo).
+    void PartidaFalhou(const QString& p_Motivo, bool p_Avisa, const QString& p_Tela = QString(),
+                       const QString& p_Detalhes = QString());
     void Vigia(bool p_Ativa);
 
     TExibicaoSenhas& FExibicao;
