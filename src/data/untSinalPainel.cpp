@@ -235,7 +235,7 @@ private:
         if (!resultado.Linhas.empty() && resultado.Linhas.front().at(0).toLongLong() == 2)
             return true;
         FEstado->TabelaAusente = true;
-        RegistraNoLog(QString("Sinal do painel desligado: o banco não tem a tabela %1 (db/paineis.sql a cria)")
+        RegistraNoLog(QString("Sinal do painel desligado: o banco não tem a tabela %1 (tavor_criar_banco a cria)")
                           .arg(Tabela));
         FConexao.Close();
         return false;

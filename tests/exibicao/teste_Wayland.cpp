@@ -156,8 +156,10 @@ protected:
                 ASSERT_EQ(::chown(qPrintable(caminho), ninguem->pw_uid, ninguem->pw_gid), 0);
                 QDirIterator item(caminho, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDirIterator::Subdirectories);
+                // Each entry as far as it goes: what matters is checked on the folders above.
                 while (item.hasNext())
-                    ::lchown(qPrintable(item.next()), ninguem->pw_uid, ninguem->pw_gid);
+                    if (::lchown(qPrintable(item.next()), ninguem->pw_uid, ninguem->pw_gid) != 0)
+                        continue;
             }
             argumentos = QStringList{"--reuid=nobody", "--regid=" + QString::number(ninguem->pw_gid),
                                      "--clear-groups", "cage"} + argumentos;

@@ -105,7 +105,7 @@ TEST_F(Pacote, ArquivosSobUsr)
         EXPECT_TRUE(caminhos.contains(esperado)) << esperado;
     // Every command has its manual page.
     for (const QString& caminho : caminhos)
-        if (caminho.startsWith("./usr/bin/"))
+        if (caminho.startsWith("./usr/bin/") && !caminho.endsWith('/'))
             EXPECT_TRUE(caminhos.contains("./usr/share/man/man1/" + caminho.mid(10) + ".1.gz")) << caminho.toStdString();
 }
 
@@ -225,7 +225,7 @@ TEST_F(Pacote, PaginasDeManualSeFormatam)
         EXPECT_EQ(r.Codigo, 0);
         EXPECT_EQ(r.Erros, "");
         // Its name and one line on what it does, then its synopsis.
-        EXPECT_TRUE(QRegularExpression("\\n\\s+" + comando + " - \\S").match(r.Saida).hasMatch()) << r.Saida.toStdString();
+        EXPECT_TRUE(QRegularExpression("\\n\\s+" + comando + "\\s+-\\s+\\S").match(r.Saida).hasMatch()) << r.Saida.toStdString();
         EXPECT_TRUE(r.Saida.contains("SINOPSE")) << r.Saida.toStdString();
     }
 }
