@@ -130,7 +130,7 @@ TEST_F(SinalPainel, BancoSemTabelaUmaLinhaNoLogENadaMais)
     QTest::qWait(500);
     sinal.reset();
     EXPECT_EQ(Log().count("Sinal do painel"), 1);
-    EXPECT_TRUE(Log().contains("db/paineis.sql"));
+    EXPECT_TRUE(Log().contains("tavor_criar_banco a cria")) << Log().toStdString();
 }
 
 // The table script, as an office applies it: safe to run twice, and the
