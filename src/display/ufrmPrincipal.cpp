@@ -395,6 +395,11 @@ void TFrmPrincipal::DespertaPoller()
 void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
 {
     TInterfaceGrafica& desktop = TInterfaceGrafica::Instancia();
+    // A step on screen: showing calls again after a failed poller, a day end
+    // that did not happen or a lost connection that did not restart (the same
+    // state again writes nothing). First, so that the captions below follow
+    // the state it leaves.
+    FCiclo->PassoExibido(!p_Passo.Senha.isEmpty());
     if (p_Passo.Local)
         LblLocal->SetCaption(*p_Passo.Local);
     PnlPreferencial->SetCaption(FCiclo->LinhaDeEstado().isEmpty() ? p_Passo.Preferencial : QString());
@@ -418,9 +423,6 @@ void TFrmPrincipal::MostraPasso(const TPassoExibicao& p_Passo)
         if (FSinal)
             FSinal->ChamadaExibida(chamada);
     }
-    // A step on screen: showing calls again after a failed poller or a day
-    // end that did not happen (the same state again writes nothing).
-    FCiclo->PassoExibido();
     TLabel* const linhas[3][3] = {{LblUltSenha1, LblUltMesa1, lblpPreferencial1},
                                   {LblUltSenha2, LblUltMesa2, lblpPreferencial2},
                                   {LblUltSenha3, LblUltMesa3, lblpPreferencial3}};

@@ -284,8 +284,14 @@ void TCicloPainel::PollerFalhou()
         MudaSinal(TEstadoPainel::Reconectando);
 }
 
-void TCicloPainel::PassoExibido()
+void TCicloPainel::PassoExibido(bool p_ComChamada)
 {
+    // A call read from the database after a lost connection whose restart did
+    // not come (no script could be started): the connection is back, and so is
+    // the board. A step without a call proves nothing: each poller's cycle
+    // starts with a blank one, before its query.
+    if (p_ComChamada && FEstado == TEstadoCiclo::SemConexao && FJaExibiu)
+        MudaEstado(TEstadoCiclo::Exibindo);
     // Showing calls again after a failed poller or a day's end that did not happen.
     if (FEstado == TEstadoCiclo::Exibindo)
         MudaSinal(TEstadoPainel::Exibindo);

@@ -112,9 +112,11 @@ public:
     // A lost or refused connection is being handled (its restart follows).
     void ConexaoPerdida();
     // The engine's poller failed (a new one runs already), or a step of it
-    // reached the screen: what the heartbeat says meanwhile.
+    // reached the screen: what the heartbeat says meanwhile. A step with a
+    // call (p_ComChamada) after a lost connection that did not restart brings
+    // the board back.
     void PollerFalhou();
-    void PassoExibido();
+    void PassoExibido(bool p_ComChamada = false);
 
     // The shutdown hour (none: never).
     void DefineHorarioDesligar(std::optional<QTime> p_Horario) { FHorarioDesligar = p_Horario; }

@@ -144,6 +144,15 @@ const TCaso Casos[] = {
      {E::Iniciando, E::Exibindo, E::SemConexao}, {"LePartida", "ComecaExibicao"},
      "Sem conexão com o servidor. Reconectando…", S::Reconectando, S::Reconectando, 1, {}, {}},
 
+    {"a call read after a lost connection whose restart did not come",
+     [](TBancada& b) {
+         b.PartidaBoa();
+         b.Ciclo->ConexaoPerdida();
+         b.Ciclo->PassoExibido(true);
+     },
+     {E::Iniciando, E::Exibindo, E::SemConexao, E::Exibindo}, {"LePartida", "ComecaExibicao"}, "", S::Exibindo,
+     S::Reconectando, 1, {}, {}},
+
     {"a failed poller: the row says so until the next step",
      [](TBancada& b) {
          b.PartidaBoa();
