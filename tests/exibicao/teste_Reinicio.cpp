@@ -19,6 +19,19 @@
 
 namespace {
 
+// The copies of the display running p_Executavel: the old copy's look at a new
+// program file (it runs it with --version before restarting) is no copy.
+QList<qint64> CopiasExibindo(const QString& p_Executavel)
+{
+    QList<qint64> copias;
+    for (qint64 id : BancoTeste::ProcessosDe(p_Executavel)) {
+        QFile linha("/proc/" + QString::number(id) + "/cmdline");
+        if (linha.open(QIODevice::ReadOnly) && !linha.readAll().split('\0').contains("--version"))
+            copias << id;
+    }
+    return copias;
+}
+
 // The display started in its folder; returns once it is up and polling.
 void IniciaExibicao(QProcess& p_Exibicao, const QString& p_Executavel, const QString& p_Pasta,
                     const QProcessEnvironment& p_Ambiente)
@@ -122,7 +135,7 @@ TEST(ReinicioForcado, ArquivoSubstituidoSobAExibicaoNoPainel)
         for (const QString& script : privada.Scripts())
             scripts.insert(script);
         const bool antigoNoAr = ::kill(pid_t(antigo), 0) == 0 && !BancoTeste::ProcessosDe(executavel + " (deleted)").isEmpty();
-        novos = BancoTeste::ProcessosDe(executavel);
+        novos = CopiasExibindo(executavel);
         if (novos.size() + (antigoNoAr ? 1 : 0) > 1)
             ++maisDeUma;
         if (!antigoNoAr && !servidorDeVolta)
