@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // The longest time the calling thread went without running its timer.
@@ -53,29 +55,42 @@ protected:
             TPrazoComando::DefinePrazoPadrao(PrazoAnterior);
         AmbienteDados::TearDown();
     }
+    // An office database on the server with ticket A-1 called, and an engine
+    // polling it through the relay until A-1 is on its steps.
+    void MostraAPrimeiraChamada(const QString& p_Arquivo)
+    {
+        const QString caminho = BancoTeste::CriaBancoServidor(p_Arquivo);
+        Direta = std::make_unique<BancoTeste::TConexao>(BancoTeste::Servidor() + ":" + caminho,
+                                                        BancoTeste::SenhaServidor());
+        Direta->Executa(BancoTeste::DadosEscritorio());
+        Direta->Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
+        ASSERT_TRUE(Relay.Inicia());
+        Motor = std::make_unique<TExibicaoSenhas>();
+        Motor->DefineConsulta({"Database=" + Relay.Servidor() + ":" + caminho, "User_Name=SYSDBA",
+                               "Password=" + BancoTeste::SenhaServidor(), "ServerCharSet=ISO8859_1"},
+                              TFrmPrincipal::SQLSenhasChamadas(QDate::currentDate(), QString()));
+        Motor->DefineConfiguracao(0, false);
+        QObject::connect(Motor.get(), &TExibicaoSenhas::Passo, Motor.get(),
+                         [this](const TPassoExibicao& p_Passo) { Senhas << p_Passo.Senha; });
+        Motor->Inicia();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Senhas.contains("A-1"); }, 15000));
+    }
+
     std::chrono::milliseconds PrazoAnterior{0};
+    // Ended in this order's reverse: the engine before the relay it polls through.
+    std::unique_ptr<BancoTeste::TConexao> Direta;
+    TRelay Relay;
+    std::unique_ptr<TExibicaoSenhas> Motor;
+    QStringList Senhas;
 };
 
 TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
 {
-    const QString caminho = BancoTeste::CriaBancoServidor("motor.fdb");
-    const QString banco = BancoTeste::Servidor() + ":" + caminho;
-    BancoTeste::TConexao direta(banco, BancoTeste::SenhaServidor());
-    direta.Executa(BancoTeste::DadosEscritorio());
-    direta.Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
-    TRelay relay;
-    ASSERT_TRUE(relay.Inicia());
-
-    TExibicaoSenhas motor;
-    motor.DefineConsulta({"Database=" + relay.Servidor() + ":" + caminho, "User_Name=SYSDBA",
-                          "Password=" + BancoTeste::SenhaServidor(), "ServerCharSet=ISO8859_1"},
-                         TFrmPrincipal::SQLSenhasChamadas(QDate::currentDate(), QString()));
-    motor.DefineConfiguracao(0, false);
-    QStringList senhas;
-    QObject::connect(&motor, &TExibicaoSenhas::Passo, &motor,
-                     [&](const TPassoExibicao& p_Passo) { senhas << p_Passo.Senha; });
-    motor.Inicia();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return senhas.contains("A-1"); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(MostraAPrimeiraChamada("motor.fdb"));
+    BancoTeste::TConexao& direta = *Direta;
+    TRelay& relay = Relay;
+    TExibicaoSenhas& motor = *Motor;
+    QStringList& senhas = Senhas;
 
     TPulso pulso;
     ASSERT_TRUE(relay.Silencia());
@@ -109,24 +124,9 @@ TEST_F(ExibicaoSenhasServidor, ParadaNaoEsperaAConsultaPresaNaRede)
 // poller took the old one's place in memory.
 TEST_F(ExibicaoSenhasServidor, SegundaParadaTemSuaCarenciaInteira)
 {
-    const QString caminho = BancoTeste::CriaBancoServidor("motor_paradas.fdb");
-    const QString banco = BancoTeste::Servidor() + ":" + caminho;
-    BancoTeste::TConexao direta(banco, BancoTeste::SenhaServidor());
-    direta.Executa(BancoTeste::DadosEscritorio());
-    direta.Executa(BancoTeste::InsereSenha(1, "A", 1, 1, "A", "1"));
-    TRelay relay;
-    ASSERT_TRUE(relay.Inicia());
-
-    TExibicaoSenhas motor;
-    motor.DefineConsulta({"Database=" + relay.Servidor() + ":" + caminho, "User_Name=SYSDBA",
-                          "Password=" + BancoTeste::SenhaServidor(), "ServerCharSet=ISO8859_1"},
-                         TFrmPrincipal::SQLSenhasChamadas(QDate::currentDate(), QString()));
-    motor.DefineConfiguracao(0, false);
-    QStringList senhas;
-    QObject::connect(&motor, &TExibicaoSenhas::Passo, &motor,
-                     [&](const TPassoExibicao& p_Passo) { senhas << p_Passo.Senha; });
-    motor.Inicia();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return senhas.contains("A-1"); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(MostraAPrimeiraChamada("motor_paradas.fdb"));
+    TRelay& relay = Relay;
+    TExibicaoSenhas& motor = *Motor;
 
     // The first stop finds the poller in its wait: it ends at once.
     QSignalSpy parou(&motor, &TExibicaoSenhas::Parou);
